@@ -7,6 +7,7 @@ top=$(cd "$(dirname "$0")" && pwd)
 export QT_QPA_PLATFORM=offscreen
 
 "$top/tools/setup.sh" "$top/build-test" -DHARUNIRE_WERROR=ON
+"$top/tools/check-format.sh"
 (cd "$top/build-test" && ctest --output-on-failure --timeout 300 -j 2)
 
 "$top/tools/setup.sh" "$top/build-asan" -DHARUNIRE_WERROR=ON -DHARUNIRE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

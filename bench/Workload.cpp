@@ -10,10 +10,10 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
-#include <QKeyEvent>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -135,8 +135,8 @@ void runLatency(const Options& o, const QString& folder)
     DurableFloor floor(folder + QStringLiteral("/floor"));
     std::vector<std::unique_ptr<Driver>> drivers;
     for (const Script& script : scripts())
-        drivers.push_back(std::make_unique<Driver>(
-            script, makeDatabase(folder + u'/' + QString::fromLatin1(script.program))));
+        drivers.push_back(
+            std::make_unique<Driver>(script, makeDatabase(folder + u'/' + QString::fromLatin1(script.program))));
     std::vector<std::map<Key, Samples>> samples(drivers.size());
     for (auto& driver : drivers)
         driver->runVisit(0, [](int, QPushButton* button) { timedClick(button); }); // warm-up, not counted
@@ -172,8 +172,8 @@ void runLatency(const Options& o, const QString& folder)
                 median(oneTransaction), percentile(oneTransaction, 0.99));
     std::printf("goals: median <= %.1f x the floor of the same number of posts; p99 <= %.0f ms\n\n", medianGoal,
                 p99GoalMs);
-    std::printf("%-12s %-24s %5s %7s %8s %8s %8s %6s %8s %8s  %s\n", "window", "family", "posts", "presses",
-                "median", "handler", "floor", "ratio", "p99", "floor99", "verdict");
+    std::printf("%-12s %-24s %5s %7s %8s %8s %8s %6s %8s %8s  %s\n", "window", "family", "posts", "presses", "median",
+                "handler", "floor", "ratio", "p99", "floor99", "verdict");
     for (std::size_t w = 0; w < drivers.size(); ++w) {
         const Script& script = drivers[w]->script();
         for (const auto& [key, s] : samples[w]) {
@@ -186,8 +186,8 @@ void runLatency(const Options& o, const QString& folder)
                 verdict += QStringLiteral("  (%1 error boxes, first: %2)").arg(s.errors).arg(s.firstError);
             const QString ratio = key.second ? QString::number(med / floorMed, 'f', 2) : QStringLiteral("-");
             std::printf("%-12s %-24s %5d %7zu %8.2f %8.2f %8.2f %6s %8.2f %8.2f  %s\n", script.program,
-                        script.families[key.first].name, key.second, s.press.size(), med, median(s.handler),
-                        floorMed, qPrintable(ratio), p99, floorP99, qPrintable(verdict));
+                        script.families[key.first].name, key.second, s.press.size(), med, median(s.handler), floorMed,
+                        qPrintable(ratio), p99, floorP99, qPrintable(verdict));
         }
     }
     std::printf("(ms; a family's presses are split by the durable transactions (posts) they made; handler = the\n"
@@ -207,7 +207,9 @@ void runScale(const Options& o, const QString& folder)
         const QString large = makeDatabase(folder + QStringLiteral("/large-") + program);
         addRows(large, rows);
         pairs.push_back({std::make_unique<Driver>(script, makeDatabase(folder + QStringLiteral("/small-") + program)),
-                         std::make_unique<Driver>(script, large), {}, {}});
+                         std::make_unique<Driver>(script, large),
+                         {},
+                         {}});
     }
     for (Pair& p : pairs) {
         for (Driver* d : {p.small.get(), p.large.get()})

@@ -177,9 +177,9 @@ int main(int argc, char** argv)
     QStringList env{QStringLiteral("HARUNIRE_ROOT=") + dir.filePath(QStringLiteral("root")),
                     QStringLiteral("XDG_RUNTIME_DIR=") + runtime};
     const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM", display ? QStringLiteral("the display %1")
-                                                                                   .arg(qEnvironmentVariable("DISPLAY"))
-                                                                             : QStringLiteral("offscreen"));
+    const QString platform = qEnvironmentVariable(
+        "QT_QPA_PLATFORM",
+        display ? QStringLiteral("the display %1").arg(qEnvironmentVariable("DISPLAY")) : QStringLiteral("offscreen"));
     if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         env << QStringLiteral("QT_QPA_PLATFORM=offscreen");
     QStringList probe = env;
@@ -189,8 +189,11 @@ int main(int argc, char** argv)
     // shown for reference: the part of a program's cost that is the font's.
     std::vector<Program> programs{
         {QStringLiteral("bare window"), bin.filePath(QStringLiteral("bare_window")), {}, {}, {}},
-        {QStringLiteral("+ Japanese text"), bin.filePath(QStringLiteral("bare_window")),
-         {QStringLiteral("--japanese-text")}, {}, {}},
+        {QStringLiteral("+ Japanese text"),
+         bin.filePath(QStringLiteral("bare_window")),
+         {QStringLiteral("--japanese-text")},
+         {},
+         {}},
         {QStringLiteral("multisite"), bin.filePath(QStringLiteral("../multisite/multisite")), {}, {}, {}},
         {QStringLiteral("sprainentry"), bin.filePath(QStringLiteral("../sprainentry/sprainentry")), {}, {}, {}}};
     const auto isReference = [&](const Program& p) { return &p == &programs[0] || &p == &programs[1]; };
@@ -231,16 +234,17 @@ int main(int argc, char** argv)
                     isReference(p) ? "" : qPrintable(bench::verdict({{"start-up", ms <= startupGoal * bareMs}})));
     }
 
-    std::printf("\nMemory after %d visits through one window, against the bare window's peak of %.0f kB\n"
-                "(%.0f kB with a line of Japanese text)\n"
-                "(goals: peak <= %.1fx the bare window; resident after the last visit within %.0f%% of after visit 100)\n\n",
-                visits, bareKb, median(programs[1].startPeakKb), memoryGoal, growthGoal * 100);
+    std::printf(
+        "\nMemory after %d visits through one window, against the bare window's peak of %.0f kB\n"
+        "(%.0f kB with a line of Japanese text)\n"
+        "(goals: peak <= %.1fx the bare window; resident after the last visit within %.0f%% of after visit 100)\n\n",
+        visits, bareKb, median(programs[1].startPeakKb), memoryGoal, growthGoal * 100);
     std::printf("%-12s %14s %6s %12s %12s %7s  %s\n", "window", "peak RSS kB", "ratio", "RSS @100", "RSS @last",
                 "growth", "verdict");
     for (const char* window : {"multisite", "sprainentry"}) {
         const Run run = spawn(bin.filePath(QStringLiteral("bench_presses")),
-                              {QStringLiteral("--memory-child"), QString::fromLatin1(window), QStringLiteral("--visits"),
-                               QString::number(visits)},
+                              {QStringLiteral("--memory-child"), QString::fromLatin1(window),
+                               QStringLiteral("--visits"), QString::number(visits)},
                               env, 3600 * 1000);
         const long at100 = residentAfter(run, std::min(100, visits)), atLast = residentAfter(run, visits);
         if (!run.finished || at100 < 0 || atLast < 0) {

@@ -112,7 +112,15 @@ int main(int argc, char** argv)
     tables::Table small(folder, QString::fromUtf8(tables::schema::FeeTable));
     fee.close();
     const auto [openLarge, openSmall] = paired(
-        rounds, [&] { large.open(); large.close(); }, [&] { small.open(); small.close(); });
+        rounds,
+        [&] {
+            large.open();
+            large.close();
+        },
+        [&] {
+            small.open();
+            small.close();
+        });
     report("(b) open on 100,000 rows vs open on one row", openLarge, openSmall, 1.2);
     sqlite3_close(bare);
     return 0;

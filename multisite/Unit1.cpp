@@ -26,20 +26,42 @@ struct RecordField {
 // Everything of the visit but the patient and the last drawn rate, in the
 // order the full reset empties it.
 constexpr RecordField fullResetFields[] = {
-    {&TForm1::Table1, "初検料"}, {&TForm1::Table1, "再検料"}, {&TForm1::Table1, "初検時相談支援料"},
+    {&TForm1::Table1, "初検料"},
+    {&TForm1::Table1, "再検料"},
+    {&TForm1::Table1, "初検時相談支援料"},
     {&TForm1::Table1, "施術情報提供料"},
-    {&TForm1::Table2, "金属副子"}, {&TForm1::Table2, "夜間暴風難路"},
-    {&TForm1::Table1, "休日加算"}, {&TForm1::Table1, "時間外加算"}, {&TForm1::Table1, "深夜加算"},
+    {&TForm1::Table2, "金属副子"},
+    {&TForm1::Table2, "夜間暴風難路"},
+    {&TForm1::Table1, "休日加算"},
+    {&TForm1::Table1, "時間外加算"},
+    {&TForm1::Table1, "深夜加算"},
     {&TForm1::Table1, "往療料"},
-    {&TForm1::Table1, "後療料1"}, {&TForm1::Table1, "温罨法料1"}, {&TForm1::Table1, "電療料1"},
-    {&TForm1::Table1, "後療料2"}, {&TForm1::Table1, "温罨法料2"}, {&TForm1::Table1, "電療料2"},
-    {&TForm1::Table1, "後療料3"}, {&TForm1::Table1, "温罨法料3"}, {&TForm1::Table1, "電療料3"},
-    {&TForm1::Table1, "施療料1"}, {&TForm1::Table1, "施療料2"}, {&TForm1::Table1, "施療料3"},
-    {&TForm1::Table1, "冷罨法料1"}, {&TForm1::Table1, "冷罨法料2"}, {&TForm1::Table1, "冷罨法料3"},
-    {&TForm1::Table1, "負傷部位数"}, {&TForm1::Table1, "年月日"}, {&TForm1::Table1, "保険料金合計"},
-    {&TForm1::Table1, "一部負担金"}, {&TForm1::Table1, "保険外料金"}, {&TForm1::Table1, "窓口料金"},
-    {&TForm1::Table1, "その他の保険加算料金"}, {&TForm1::Table1, "年"}, {&TForm1::Table1, "月"},
-    {&TForm1::Table1, "日"}, {&TForm1::Table1, "料金"},
+    {&TForm1::Table1, "後療料1"},
+    {&TForm1::Table1, "温罨法料1"},
+    {&TForm1::Table1, "電療料1"},
+    {&TForm1::Table1, "後療料2"},
+    {&TForm1::Table1, "温罨法料2"},
+    {&TForm1::Table1, "電療料2"},
+    {&TForm1::Table1, "後療料3"},
+    {&TForm1::Table1, "温罨法料3"},
+    {&TForm1::Table1, "電療料3"},
+    {&TForm1::Table1, "施療料1"},
+    {&TForm1::Table1, "施療料2"},
+    {&TForm1::Table1, "施療料3"},
+    {&TForm1::Table1, "冷罨法料1"},
+    {&TForm1::Table1, "冷罨法料2"},
+    {&TForm1::Table1, "冷罨法料3"},
+    {&TForm1::Table1, "負傷部位数"},
+    {&TForm1::Table1, "年月日"},
+    {&TForm1::Table1, "保険料金合計"},
+    {&TForm1::Table1, "一部負担金"},
+    {&TForm1::Table1, "保険外料金"},
+    {&TForm1::Table1, "窓口料金"},
+    {&TForm1::Table1, "その他の保険加算料金"},
+    {&TForm1::Table1, "年"},
+    {&TForm1::Table1, "月"},
+    {&TForm1::Table1, "日"},
+    {&TForm1::Table1, "料金"},
 };
 
 // What "リセットN" withdraws for its site. Sites 4 and 5 live only in their
@@ -62,17 +84,13 @@ struct DisplayMode {
 };
 const DisplayMode displayModes[] = {
     {'a', {}},
-    {'b', {"Edit3", "Edit4", "Edit5", "DBEdit12", "DBEdit31", "DBEdit34", "DBEdit37",
-           "Button4", "Button5", "Button6", "Button9", "Button10", "Button11",
-           "Button14", "Button15", "Button16", "Button19", "Button20", "Button21",
-           "Button24", "Button25", "Button26", "Button29", "Button30", "Button31",
-           "Button34", "Button35", "Button36", "Button39", "Button40", "Button41",
-           "Button44", "Button45", "Button46", "Button49", "Button50", "Button51",
-           "Button54", "Button55", "Button56",
-           "Button80", "Button83", "Button86", "Button89", "Button92", "Button95",
-           "Button59", "Button98", "Button101"}},
-    {'c', {"Button73", "Edit3", "Edit4", "Edit5", "DBEdit31", "Button4", "Button5", "Button6",
-           "Button80", "Button83"}},
+    {'b', {"Edit3",    "Edit4",    "Edit5",    "DBEdit12", "DBEdit31", "DBEdit34", "DBEdit37", "Button4",  "Button5",
+           "Button6",  "Button9",  "Button10", "Button11", "Button14", "Button15", "Button16", "Button19", "Button20",
+           "Button21", "Button24", "Button25", "Button26", "Button29", "Button30", "Button31", "Button34", "Button35",
+           "Button36", "Button39", "Button40", "Button41", "Button44", "Button45", "Button46", "Button49", "Button50",
+           "Button51", "Button54", "Button55", "Button56", "Button80", "Button83", "Button86", "Button89", "Button92",
+           "Button95", "Button59", "Button98", "Button101"}},
+    {'c', {"Button73", "Edit3", "Edit4", "Edit5", "DBEdit31", "Button4", "Button5", "Button6", "Button80", "Button83"}},
 };
 
 } // namespace
@@ -97,8 +115,8 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
     Table3 = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this);
     DataSource1 = new widgets::DataSource(Table1, this);
     DataSource2 = new widgets::DataSource(Table2, this);
-    widgets::bindDataAwareBoxes(this, {{QStringLiteral("DataSource1"), DataSource1},
-                                       {QStringLiteral("DataSource2"), DataSource2}});
+    widgets::bindDataAwareBoxes(
+        this, {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}});
     widgets::connectHandlers(this, this);
 
     if (mode)
@@ -130,7 +148,10 @@ void TForm1::FormCreate()
     ui->Button1->click();
 }
 
-void TForm1::FormClose() { storeRecords(); }
+void TForm1::FormClose()
+{
+    storeRecords();
+}
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
@@ -195,14 +216,44 @@ void TForm1::siteReset(int site)
         Table1->post();
 }
 
-void TForm1::Button105Click() { siteReset(1); }
-void TForm1::Button106Click() { siteReset(2); }
-void TForm1::Button107Click() { siteReset(3); }
-void TForm1::Button108Click() { siteReset(4); }
-void TForm1::Button109Click() { siteReset(5); }
+void TForm1::Button105Click()
+{
+    siteReset(1);
+}
+void TForm1::Button106Click()
+{
+    siteReset(2);
+}
+void TForm1::Button107Click()
+{
+    siteReset(3);
+}
+void TForm1::Button108Click()
+{
+    siteReset(4);
+}
+void TForm1::Button109Click()
+{
+    siteReset(5);
+}
 
-void TForm1::Button74Click() { widgets::emptyBox(ui->Edit6); }
-void TForm1::Button75Click() { close(); }
-void TForm1::Button76Click() { editRecords(); }
-void TForm1::Button77Click() { storeRecords(); }
-void TForm1::Button110Click() { platform::startHelp(platform::programPath(QStringLiteral("kikyoguide"))); }
+void TForm1::Button74Click()
+{
+    widgets::emptyBox(ui->Edit6);
+}
+void TForm1::Button75Click()
+{
+    close();
+}
+void TForm1::Button76Click()
+{
+    editRecords();
+}
+void TForm1::Button77Click()
+{
+    storeRecords();
+}
+void TForm1::Button110Click()
+{
+    platform::startHelp(platform::programPath(QStringLiteral("kikyoguide")));
+}

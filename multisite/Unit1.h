@@ -8,9 +8,16 @@
 #include <optional>
 
 class QLineEdit;
-namespace Ui { class TForm1; }
-namespace tables { class Table; }
-namespace widgets { class DataSource; class Shape; }
+namespace Ui {
+class TForm1;
+}
+namespace tables {
+class Table;
+}
+namespace widgets {
+class DataSource;
+class Shape;
+} // namespace widgets
 
 // The multi-site entry window. Every control is laid out in Unit1.ui; the
 // handlers keep the designer names so a press on ButtonN runs ButtonNClick.
@@ -19,8 +26,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // `mode` picks one of the reduced layouts 'a', 'b', 'c'; none shows every control.
-    explicit TForm1(const QString& databaseFolder = platform::databaseFolder(),
-                    std::optional<char> mode = std::nullopt, QWidget* parent = nullptr);
+    explicit TForm1(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,
+                    QWidget* parent = nullptr);
     ~TForm1() override;
 
     tables::Table* Table1; // fee table: the visit record

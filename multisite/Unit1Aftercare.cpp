@@ -58,10 +58,22 @@ void reduce(tables::Table* prices, tables::Table* fees, const char* price, const
 }
 
 // A toggle applies on white and removes on any other colour.
-bool isWhite(const widgets::Shape* s) { return s->brushColor() == widgets::clWhite; }
-bool isLime(const widgets::Shape* s) { return s->brushColor() == widgets::clLime; }
-void lime(widgets::Shape* s) { s->setBrushColor(widgets::clLime); }
-void white(widgets::Shape* s) { s->setBrushColor(widgets::clWhite); }
+bool isWhite(const widgets::Shape* s)
+{
+    return s->brushColor() == widgets::clWhite;
+}
+bool isLime(const widgets::Shape* s)
+{
+    return s->brushColor() == widgets::clLime;
+}
+void lime(widgets::Shape* s)
+{
+    s->setBrushColor(widgets::clLime);
+}
+void white(widgets::Shape* s)
+{
+    s->setBrushColor(widgets::clWhite);
+}
 
 // Opens the price list, then the visit record, and starts editing the record.
 void editWithPrices(tables::Table* prices, tables::Table* fees)
@@ -183,30 +195,111 @@ void TForm1::fractureAftercare(int family, int site)
     Table1->post();
 }
 
-void TForm1::Button57Click() { coldCompress(1); }
-void TForm1::Button58Click() { coldCompress(2); }
-void TForm1::Button59Click() { coldCompress(3); }
-void TForm1::Button96Click() { warmCompress(1); }
-void TForm1::Button97Click() { warmCompress(2); }
-void TForm1::Button98Click() { warmCompress(3); }
-void TForm1::Button78Click() { sprainAftercare(1); }
-void TForm1::Button79Click() { sprainAftercare(2); }
-void TForm1::Button80Click() { sprainAftercare(3); }
-void TForm1::Button99Click() { longTermAftercare(1); }
-void TForm1::Button100Click() { longTermAftercare(2); }
-void TForm1::Button101Click() { longTermAftercare(3); }
-void TForm1::Button81Click() { fractureAftercare(0, 1); }
-void TForm1::Button82Click() { fractureAftercare(0, 2); }
-void TForm1::Button83Click() { fractureAftercare(0, 3); }
-void TForm1::Button84Click() { fractureAftercare(1, 1); }
-void TForm1::Button85Click() { fractureAftercare(1, 2); }
-void TForm1::Button86Click() { fractureAftercare(1, 3); }
-void TForm1::Button87Click() { fractureAftercare(2, 1); }
-void TForm1::Button88Click() { fractureAftercare(2, 2); }
-void TForm1::Button89Click() { fractureAftercare(2, 3); }
-void TForm1::Button90Click() { fractureAftercare(3, 1); }
-void TForm1::Button91Click() { fractureAftercare(3, 2); }
-void TForm1::Button92Click() { fractureAftercare(3, 3); }
-void TForm1::Button93Click() { fractureAftercare(4, 1); }
-void TForm1::Button94Click() { fractureAftercare(4, 2); }
-void TForm1::Button95Click() { fractureAftercare(4, 3); }
+void TForm1::Button57Click()
+{
+    coldCompress(1);
+}
+void TForm1::Button58Click()
+{
+    coldCompress(2);
+}
+void TForm1::Button59Click()
+{
+    coldCompress(3);
+}
+void TForm1::Button96Click()
+{
+    warmCompress(1);
+}
+void TForm1::Button97Click()
+{
+    warmCompress(2);
+}
+void TForm1::Button98Click()
+{
+    warmCompress(3);
+}
+void TForm1::Button78Click()
+{
+    sprainAftercare(1);
+}
+void TForm1::Button79Click()
+{
+    sprainAftercare(2);
+}
+void TForm1::Button80Click()
+{
+    sprainAftercare(3);
+}
+void TForm1::Button99Click()
+{
+    longTermAftercare(1);
+}
+void TForm1::Button100Click()
+{
+    longTermAftercare(2);
+}
+void TForm1::Button101Click()
+{
+    longTermAftercare(3);
+}
+void TForm1::Button81Click()
+{
+    fractureAftercare(0, 1);
+}
+void TForm1::Button82Click()
+{
+    fractureAftercare(0, 2);
+}
+void TForm1::Button83Click()
+{
+    fractureAftercare(0, 3);
+}
+void TForm1::Button84Click()
+{
+    fractureAftercare(1, 1);
+}
+void TForm1::Button85Click()
+{
+    fractureAftercare(1, 2);
+}
+void TForm1::Button86Click()
+{
+    fractureAftercare(1, 3);
+}
+void TForm1::Button87Click()
+{
+    fractureAftercare(2, 1);
+}
+void TForm1::Button88Click()
+{
+    fractureAftercare(2, 2);
+}
+void TForm1::Button89Click()
+{
+    fractureAftercare(2, 3);
+}
+void TForm1::Button90Click()
+{
+    fractureAftercare(3, 1);
+}
+void TForm1::Button91Click()
+{
+    fractureAftercare(3, 2);
+}
+void TForm1::Button92Click()
+{
+    fractureAftercare(3, 3);
+}
+void TForm1::Button93Click()
+{
+    fractureAftercare(4, 1);
+}
+void TForm1::Button94Click()
+{
+    fractureAftercare(4, 2);
+}
+void TForm1::Button95Click()
+{
+    fractureAftercare(4, 3);
+}

@@ -42,14 +42,18 @@ struct CalculationSite {
 };
 constexpr std::array<const char*, 3> treatmentFields{"施療料1", "施療料2", "施療料3"};
 constexpr std::array<CalculationSite, 5> calculationSites{{
-    {0, "後療料1"}, {1, "後療料2"}, {2, "後療料3"}, {0, nullptr}, {1, nullptr},
+    {0, "後療料1"},
+    {1, "後療料2"},
+    {2, "後療料3"},
+    {0, nullptr},
+    {1, nullptr},
 }};
 
 // The insured fees of the fee record besides the initial treatments.
 constexpr const char* visitFees[] = {"初検料", "再検料", "初検時相談支援料", "施術情報提供料"};
 constexpr const char* timeAndTravelFees[] = {"休日加算", "時間外加算", "深夜加算", "往療料"};
-constexpr const char* aftercareFees[] = {"後療料1", "温罨法料1", "電療料1", "後療料2", "温罨法料2",
-                                         "電療料2", "後療料3", "温罨法料3", "電療料3"};
+constexpr const char* aftercareFees[] = {"後療料1", "温罨法料1", "電療料1",   "後療料2", "温罨法料2",
+                                         "電療料2", "後療料3",   "温罨法料3", "電療料3"};
 constexpr const char* coldCompressFees[] = {"冷罨法料1", "冷罨法料2", "冷罨法料3"};
 constexpr const char* extraFees[] = {"金属副子", "夜間暴風難路"};
 constexpr const char* timeSurcharges[] = {"深夜加算", "時間外加算", "休日加算"};
@@ -72,10 +76,14 @@ void write(Field& field, const Output& output)
     std::visit(
         [&field](const auto& value) {
             using V = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<V, Currency>) field.setAsCurrency(value);
-            else if constexpr (std::is_same_v<V, int>) field.setAsInteger(value);
-            else if constexpr (std::is_same_v<V, QDate>) field.setAsDate(value);
-            else field.setAsString(value);
+            if constexpr (std::is_same_v<V, Currency>)
+                field.setAsCurrency(value);
+            else if constexpr (std::is_same_v<V, int>)
+                field.setAsInteger(value);
+            else if constexpr (std::is_same_v<V, QDate>)
+                field.setAsDate(value);
+            else
+                field.setAsString(value);
         },
         output.value);
 }
@@ -83,10 +91,9 @@ void write(Field& field, const Output& output)
 } // namespace
 
 // The drawn rate is stored on its own first, so the operator sees the rate
-// forced on the visit even when the rest cannot be computed. Everything else is converted, looked up and summed before the first field
-// is written: a box that holds no amount, a missing field or a sum beyond the
-// currency range stops the calculation with the record as it was, and no
-// half-computed total is left in edit state for the next post to store.
+// forced on the visit even when the rest cannot be computed. Everything else is converted, looked up and summed before
+// the first field is written: a box that holds no amount, a missing field or a sum beyond the currency range stops the
+// calculation with the record as it was, and no half-computed total is left in edit state for the next post to store.
 void TForm1::Button73Click()
 {
     const tables::Rate& rate = drawRate();
@@ -109,10 +116,9 @@ void TForm1::Button73Click()
     const Currency outsideInsurance = amountIn(ui->Edit6);
 
     const Currency extra = Table2->sum(extraFees);
-    const Currency insuredTotal = Table1->sum(visitFees) + extra + Table1->sum(timeAndTravelFees)
-                                  + Table1->sum(aftercareFees)
-                                  + std::accumulate(treatments.begin(), treatments.end(), Currency())
-                                  + Table1->sum(coldCompressFees);
+    const Currency insuredTotal =
+        Table1->sum(visitFees) + extra + Table1->sum(timeAndTravelFees) + Table1->sum(aftercareFees)
+        + std::accumulate(treatments.begin(), treatments.end(), Currency()) + Table1->sum(coldCompressFees);
     const Currency copayment = rate.copayment(insuredTotal);
     const Currency counter = copayment + outsideInsurance;
     const Currency otherSurcharges = extra + Table1->sum(timeSurcharges);

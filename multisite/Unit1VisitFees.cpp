@@ -25,9 +25,18 @@ struct FeeWrite {
     bool copy;
 };
 
-constexpr FeeWrite copy(const char* field) { return {Record::Fee, field, true}; }
-constexpr FeeWrite empty(const char* field) { return {Record::Fee, field, false}; }
-constexpr FeeWrite emptyExtra(const char* field) { return {Record::Extra, field, false}; }
+constexpr FeeWrite copy(const char* field)
+{
+    return {Record::Fee, field, true};
+}
+constexpr FeeWrite empty(const char* field)
+{
+    return {Record::Fee, field, false};
+}
+constexpr FeeWrite emptyExtra(const char* field)
+{
+    return {Record::Extra, field, false};
+}
 
 struct FeeBranch {
     std::initializer_list<int> whitened; // after the button's own indicator, in order
@@ -88,7 +97,10 @@ void copyAsCurrency(tables::Table* prices, const char* price, tables::Table* fee
     fees->fieldByName(fee).setAsCurrency(prices->fieldByName(price).asCurrency());
 }
 
-bool isWhite(const widgets::Shape* s) { return s->brushColor() == widgets::clWhite; }
+bool isWhite(const widgets::Shape* s)
+{
+    return s->brushColor() == widgets::clWhite;
+}
 
 } // namespace
 
@@ -258,19 +270,67 @@ void TForm1::metalSplint(int size)
     Table2->post();
 }
 
-void TForm1::Button102Click() { visitFee(FirstExamination); }
-void TForm1::Button103Click() { visitFee(FirstExaminationWithConsultation); }
-void TForm1::Button104Click() { visitFee(ReExamination); }
-void TForm1::Button72Click() { visitFee(TreatmentInformation); }
-void TForm1::Button60Click() { travelBand(0); }
-void TForm1::Button61Click() { travelBand(1); }
-void TForm1::Button62Click() { travelBand(2); }
-void TForm1::Button63Click() { travelBand(3); }
-void TForm1::Button64Click() { travelBand(4); }
-void TForm1::Button65Click() { timeSurcharge(0); }
-void TForm1::Button66Click() { timeSurcharge(1); }
-void TForm1::Button67Click() { timeSurcharge(2); }
-void TForm1::Button71Click() { nightStormSurcharge(); }
-void TForm1::Button68Click() { metalSplint(0); }
-void TForm1::Button69Click() { metalSplint(1); }
-void TForm1::Button70Click() { metalSplint(2); }
+void TForm1::Button102Click()
+{
+    visitFee(FirstExamination);
+}
+void TForm1::Button103Click()
+{
+    visitFee(FirstExaminationWithConsultation);
+}
+void TForm1::Button104Click()
+{
+    visitFee(ReExamination);
+}
+void TForm1::Button72Click()
+{
+    visitFee(TreatmentInformation);
+}
+void TForm1::Button60Click()
+{
+    travelBand(0);
+}
+void TForm1::Button61Click()
+{
+    travelBand(1);
+}
+void TForm1::Button62Click()
+{
+    travelBand(2);
+}
+void TForm1::Button63Click()
+{
+    travelBand(3);
+}
+void TForm1::Button64Click()
+{
+    travelBand(4);
+}
+void TForm1::Button65Click()
+{
+    timeSurcharge(0);
+}
+void TForm1::Button66Click()
+{
+    timeSurcharge(1);
+}
+void TForm1::Button67Click()
+{
+    timeSurcharge(2);
+}
+void TForm1::Button71Click()
+{
+    nightStormSurcharge();
+}
+void TForm1::Button68Click()
+{
+    metalSplint(0);
+}
+void TForm1::Button69Click()
+{
+    metalSplint(1);
+}
+void TForm1::Button70Click()
+{
+    metalSplint(2);
+}

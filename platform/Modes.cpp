@@ -36,7 +36,8 @@ StartOptions parseStartOptions(const QStringList& args)
         }
         options.mode = modeFrom(value);
         if (!options.mode) {
-            options.error = QStringLiteral("表示モード「%1」はありません。a、b、c のどれかを指定してください。").arg(value);
+            options.error =
+                QStringLiteral("表示モード「%1」はありません。a、b、c のどれかを指定してください。").arg(value);
             break;
         }
     }

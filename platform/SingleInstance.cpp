@@ -9,15 +9,15 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <utility>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 // The socket is a plain Unix-domain socket: Qt's local sockets live in its
 // network module, which would load a network and Kerberos stack into every
@@ -41,11 +41,11 @@ bool isPrivateFolder(const QByteArray& path)
 {
     struct stat st {};
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
-        && (st.st_mode & 077) == 0;
+           && (st.st_mode & 077) == 0;
 }
 
 struct SocketAddress {
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     socklen_t size = 0;
 };
 

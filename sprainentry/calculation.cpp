@@ -1,7 +1,7 @@
 #include "sakusei.h"
+#include "ui_sakusei.h"
 #include "widgets/Boxes.h"
 #include "widgets/DataSource.h"
-#include "ui_sakusei.h"
 
 #include "platform/Clock.h"
 #include "platform/RateDraw.h"
@@ -36,14 +36,13 @@ const tables::Rate& drawRate()
 
 // Insured fees summed before the surcharges, in this order.
 constexpr const char* visitAndSiteFees[] = {
-    "初検料",    "初検時相談支援料", "再検料",   "施療料1",   "施療料2",   "施療料3",
-    "冷罨法料1", "冷罨法料2",        "冷罨法料3", "後療料1",   "後療料2",   "後療料3",
-    "温罨法料1", "温罨法料2",        "温罨法料3", "電療料1",   "電療料2",   "電療料3",
+    "初検料",    "初検時相談支援料", "再検料",    "施療料1", "施療料2", "施療料3",
+    "冷罨法料1", "冷罨法料2",        "冷罨法料3", "後療料1", "後療料2", "後療料3",
+    "温罨法料1", "温罨法料2",        "温罨法料3", "電療料1", "電療料2", "電療料3",
 };
 // A site counts when its treatment fee, or else its aftercare fee, holds a
 // value (0 included); compresses and electrotherapy alone do not make a site.
-constexpr const char* siteFees[][2] = {
-    {"施療料1", "後療料1"}, {"施療料2", "後療料2"}, {"施療料3", "後療料3"}};
+constexpr const char* siteFees[][2] = {{"施療料1", "後療料1"}, {"施療料2", "後療料2"}, {"施療料3", "後療料3"}};
 
 } // namespace
 
@@ -87,8 +86,8 @@ void TForm6::Button32Click()
     const Currency nightStorm = nightStormApplies ? travel : Table3->fieldByName("夜間暴風難路").asCurrency();
     const Currency otherSurcharges = nightStorm + Table3->fieldByName("金属副子").asCurrency()
                                      + Table1->sum(std::array{"深夜加算", "休日加算", "時間外加算"});
-    const Currency insuredTotal = Table1->sum(visitAndSiteFees) + travel
-                                  + Table1->fieldByName("施術情報提供料").asCurrency() + otherSurcharges;
+    const Currency insuredTotal =
+        Table1->sum(visitAndSiteFees) + travel + Table1->fieldByName("施術情報提供料").asCurrency() + otherSurcharges;
     const Currency copayment = rate.copayment(insuredTotal);
     const Currency counter = outsideInsurance + copayment;
     const QDate today = platform::today();

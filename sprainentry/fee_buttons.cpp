@@ -31,7 +31,7 @@ struct PricedToggle {
 // A group that writes one field of one record.
 struct ToggleGroup {
     std::span<const PricedToggle> buttons;
-    Table* const TForm6::* record;
+    Table* const TForm6::*record;
     const char* field;
 };
 
@@ -152,8 +152,7 @@ void TForm6::travelBand(int row)
         store(Table3, nightStormField, QString());
         ui->Shape28->setBrushColor(widgets::clWhite);
         break;
-    case Press::Ignore:
-        break;
+    case Press::Ignore: break;
     }
 }
 
@@ -184,8 +183,7 @@ void TForm6::timeSurcharge(int row)
         own->setBrushColor(widgets::clWhite);
         store(Table1, surcharge.price, QString());
         break;
-    case Press::Ignore:
-        break;
+    case Press::Ignore: break;
     }
 }
 
@@ -207,8 +205,7 @@ void TForm6::nightStormSurcharge()
         ui->Shape28->setBrushColor(widgets::clWhite);
         store(Table3, nightStormField, QString());
         break;
-    case Press::Ignore:
-        break;
+    case Press::Ignore: break;
     }
 }
 
@@ -223,16 +220,55 @@ void TForm6::metalSplint(int row)
     choose(*this, *ui, splintGroup, row);
 }
 
-void TForm6::Button16Click() { travelBand(0); }
-void TForm6::Button17Click() { travelBand(1); }
-void TForm6::Button18Click() { travelBand(2); }
-void TForm6::Button19Click() { travelBand(3); }
-void TForm6::Button20Click() { travelBand(4); }
-void TForm6::Button21Click() { timeSurcharge(0); }
-void TForm6::Button22Click() { timeSurcharge(1); }
-void TForm6::Button23Click() { timeSurcharge(2); }
-void TForm6::Button24Click() { informationFee(); }
-void TForm6::Button28Click() { nightStormSurcharge(); }
-void TForm6::Button29Click() { metalSplint(0); }
-void TForm6::Button33Click() { metalSplint(1); }
-void TForm6::Button34Click() { metalSplint(2); }
+void TForm6::Button16Click()
+{
+    travelBand(0);
+}
+void TForm6::Button17Click()
+{
+    travelBand(1);
+}
+void TForm6::Button18Click()
+{
+    travelBand(2);
+}
+void TForm6::Button19Click()
+{
+    travelBand(3);
+}
+void TForm6::Button20Click()
+{
+    travelBand(4);
+}
+void TForm6::Button21Click()
+{
+    timeSurcharge(0);
+}
+void TForm6::Button22Click()
+{
+    timeSurcharge(1);
+}
+void TForm6::Button23Click()
+{
+    timeSurcharge(2);
+}
+void TForm6::Button24Click()
+{
+    informationFee();
+}
+void TForm6::Button28Click()
+{
+    nightStormSurcharge();
+}
+void TForm6::Button29Click()
+{
+    metalSplint(0);
+}
+void TForm6::Button33Click()
+{
+    metalSplint(1);
+}
+void TForm6::Button34Click()
+{
+    metalSplint(2);
+}

@@ -7,16 +7,16 @@
 #include "tables/Table.h"
 #include "widgets/Boxes.h"
 #include "widgets/Colors.h"
-#include "widgets/DataSource.h"
 #include "widgets/DBEdit.h"
+#include "widgets/DataSource.h"
 #include "widgets/Handlers.h"
 #include "widgets/Shape.h"
 
 #include <QCloseEvent>
 #include <QFont>
 #include <QScreen>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 #include <span>
 #include <utility>
 
@@ -26,18 +26,50 @@ namespace {
 // date of the visit. The patient ("個人id", "カナ氏名", "氏名") and the last
 // drawn "負担率" are kept for the next visit of the same patient.
 constexpr const char* resetFeeFields[] = {
-    "料金", "初検料", "初検時相談支援料", "再検料", "施療料1", "施療料2", "施療料3", "冷罨法料1", "冷罨法料2", "冷罨法料3", "後療料1",
-    "後療料2", "後療料3", "温罨法料1", "温罨法料2", "温罨法料3", "電療料1", "電療料2", "電療料3", "往療料", "時間外加算", "深夜加算",
-    "休日加算", "施術情報提供料", "その他の保険加算料金", "保険料金合計", "一部負担金", "保険外料金", "窓口料金", "負傷部位数", "年", "月", "日",
-    "年月日", "一部位目", "ニ部位目", "三部位目",
+    "料金",
+    "初検料",
+    "初検時相談支援料",
+    "再検料",
+    "施療料1",
+    "施療料2",
+    "施療料3",
+    "冷罨法料1",
+    "冷罨法料2",
+    "冷罨法料3",
+    "後療料1",
+    "後療料2",
+    "後療料3",
+    "温罨法料1",
+    "温罨法料2",
+    "温罨法料3",
+    "電療料1",
+    "電療料2",
+    "電療料3",
+    "往療料",
+    "時間外加算",
+    "深夜加算",
+    "休日加算",
+    "施術情報提供料",
+    "その他の保険加算料金",
+    "保険料金合計",
+    "一部負担金",
+    "保険外料金",
+    "窓口料金",
+    "負傷部位数",
+    "年",
+    "月",
+    "日",
+    "年月日",
+    "一部位目",
+    "ニ部位目",
+    "三部位目",
 };
 constexpr const char* resetExtraFeeFields[] = {"夜間暴風難路", "金属副子"};
 
-constexpr const char* guideText =
-    "打撲挫傷捻挫の古い疾病順に1.2.3と番号がついています。"
-    "施療料は　施療料1　施療料2　施療料3　後療料は　後療料1　後療料2　後療料3の順です。"
-    "電療料、冷、温罨法料も同様です。往療料の数字はｋｍです。"
-    "　往療料2-4ｋは片道2ｋｍ越え4ｋｍ越えない距離を示します。";
+constexpr const char* guideText = "打撲挫傷捻挫の古い疾病順に1.2.3と番号がついています。"
+                                  "施療料は　施療料1　施療料2　施療料3　後療料は　後療料1　後療料2　後療料3の順です。"
+                                  "電療料、冷、温罨法料も同様です。往療料の数字はｋｍです。"
+                                  "　往療料2-4ｋは片道2ｋｍ越え4ｋｍ越えない距離を示します。";
 
 // The alternative layouts: which controls each one hides and shows.
 struct DisplayMode {
@@ -61,14 +93,11 @@ constexpr int indicatorNumbers[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 
 } // namespace
 
 TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget* parent)
-    : QWidget(parent),
-      Table1(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this)),
+    : QWidget(parent), Table1(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this)),
       Table2(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
       Table3(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
-      DataSource1(new widgets::DataSource(Table1, this)),
-      DataSource2(new widgets::DataSource(Table2, this)),
-      DataSource3(new widgets::DataSource(Table3, this)),
-      ui(std::make_unique<Ui::TForm6>())
+      DataSource1(new widgets::DataSource(Table1, this)), DataSource2(new widgets::DataSource(Table2, this)),
+      DataSource3(new widgets::DataSource(Table3, this)), ui(std::make_unique<Ui::TForm6>())
 {
     ui->setupUi(this);
     // Two captions are sized in pixels, which a font in the form file cannot

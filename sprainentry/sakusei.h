@@ -24,8 +24,8 @@ class TForm6 : public QWidget {
     Q_OBJECT
 public:
     // `mode` picks one of the alternative layouts ('a', 'b', 'c'); none keeps the designed one.
-    explicit TForm6(const QString& databaseFolder = platform::databaseFolder(),
-                    std::optional<char> mode = std::nullopt, QWidget* parent = nullptr);
+    explicit TForm6(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,
+                    QWidget* parent = nullptr);
     ~TForm6() override;
 
     tables::Table* const Table1; // fee table, opened with its typed field list

@@ -70,7 +70,8 @@ std::array<Price, RoleCount> readPrices(tables::Table& base, const Site& site, c
         if (!(kind.fills & role(Role(r))))
             continue;
         tables::Field& listed = base.fieldByName(site.fields[r]);
-        prices[r] = kind.longTerm ? Price{{}, Currency::longTerm(listed.asCurrency(), rate)} : Price{listed.asString(), {}};
+        prices[r] =
+            kind.longTerm ? Price{{}, Currency::longTerm(listed.asCurrency(), rate)} : Price{listed.asString(), {}};
     }
     return prices;
 }
@@ -112,23 +113,77 @@ void TForm6::pressTreatment(int siteNumber, TreatmentKind kindIndex)
             Table1->fieldByName(site.longTermMark).setAsInteger(1);
         runOnsetChecks(button, takeBack);
     };
-    toggleFee(button, [&] { apply(); Table1->post(); }, [&] { takeBack(); Table1->post(); });
+    toggleFee(
+        button,
+        [&] {
+            apply();
+            Table1->post();
+        },
+        [&] {
+            takeBack();
+            Table1->post();
+        });
 }
 
-void TForm6::Button4Click() { pressTreatment(1, TreatmentKind::First); }
-void TForm6::Button5Click() { pressTreatment(2, TreatmentKind::First); }
-void TForm6::Button6Click() { pressTreatment(3, TreatmentKind::First); }
-void TForm6::Button7Click() { pressTreatment(1, TreatmentKind::FirstWithCold); }
-void TForm6::Button8Click() { pressTreatment(2, TreatmentKind::FirstWithCold); }
-void TForm6::Button9Click() { pressTreatment(3, TreatmentKind::FirstWithCold); }
-void TForm6::Button10Click() { pressTreatment(1, TreatmentKind::Aftercare); }
-void TForm6::Button11Click() { pressTreatment(2, TreatmentKind::Aftercare); }
-void TForm6::Button12Click() { pressTreatment(3, TreatmentKind::Aftercare); }
-void TForm6::Button13Click() { pressTreatment(1, TreatmentKind::AftercareWarmElectro); }
-void TForm6::Button14Click() { pressTreatment(2, TreatmentKind::AftercareWarmElectro); }
-void TForm6::Button15Click() { pressTreatment(3, TreatmentKind::AftercareWarmElectro); }
+void TForm6::Button4Click()
+{
+    pressTreatment(1, TreatmentKind::First);
+}
+void TForm6::Button5Click()
+{
+    pressTreatment(2, TreatmentKind::First);
+}
+void TForm6::Button6Click()
+{
+    pressTreatment(3, TreatmentKind::First);
+}
+void TForm6::Button7Click()
+{
+    pressTreatment(1, TreatmentKind::FirstWithCold);
+}
+void TForm6::Button8Click()
+{
+    pressTreatment(2, TreatmentKind::FirstWithCold);
+}
+void TForm6::Button9Click()
+{
+    pressTreatment(3, TreatmentKind::FirstWithCold);
+}
+void TForm6::Button10Click()
+{
+    pressTreatment(1, TreatmentKind::Aftercare);
+}
+void TForm6::Button11Click()
+{
+    pressTreatment(2, TreatmentKind::Aftercare);
+}
+void TForm6::Button12Click()
+{
+    pressTreatment(3, TreatmentKind::Aftercare);
+}
+void TForm6::Button13Click()
+{
+    pressTreatment(1, TreatmentKind::AftercareWarmElectro);
+}
+void TForm6::Button14Click()
+{
+    pressTreatment(2, TreatmentKind::AftercareWarmElectro);
+}
+void TForm6::Button15Click()
+{
+    pressTreatment(3, TreatmentKind::AftercareWarmElectro);
+}
 
 // Long-term aftercare.
-void TForm6::Button25Click() { pressTreatment(1, TreatmentKind::LongTerm); }
-void TForm6::Button26Click() { pressTreatment(2, TreatmentKind::LongTerm); }
-void TForm6::Button27Click() { pressTreatment(3, TreatmentKind::LongTerm); }
+void TForm6::Button25Click()
+{
+    pressTreatment(1, TreatmentKind::LongTerm);
+}
+void TForm6::Button26Click()
+{
+    pressTreatment(2, TreatmentKind::LongTerm);
+}
+void TForm6::Button27Click()
+{
+    pressTreatment(3, TreatmentKind::LongTerm);
+}

@@ -81,9 +81,27 @@ void TForm6::pressVisitFee(int button)
         if (surchargesWithdrawn)
             Table3->post();
     };
-    toggleFee(button, [&] { apply(); post(); }, [&] { takeBack(); post(); });
+    toggleFee(
+        button,
+        [&] {
+            apply();
+            post();
+        },
+        [&] {
+            takeBack();
+            post();
+        });
 }
 
-void TForm6::Button1Click() { pressVisitFee(1); }
-void TForm6::Button2Click() { pressVisitFee(2); }
-void TForm6::Button3Click() { pressVisitFee(3); }
+void TForm6::Button1Click()
+{
+    pressVisitFee(1);
+}
+void TForm6::Button2Click()
+{
+    pressVisitFee(2);
+}
+void TForm6::Button3Click()
+{
+    pressVisitFee(3);
+}

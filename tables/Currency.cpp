@@ -17,15 +17,22 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 std::int64_t narrow(I128 v)
 {
-    if (v > kMax || v < kMin) overflow();
+    if (v > kMax || v < kMin)
+        overflow();
     return static_cast<std::int64_t>(v);
 }
 
 // Integer division rounding toward zero, the way the fee rules are written.
-I128 divTrunc(I128 a, I128 b) { return a / b; }
+I128 divTrunc(I128 a, I128 b)
+{
+    return a / b;
+}
 } // namespace
 
-Currency Currency::fromYen(std::int64_t yen) { return Currency(narrow(I128(yen) * Scale)); }
+Currency Currency::fromYen(std::int64_t yen)
+{
+    return Currency(narrow(I128(yen) * Scale));
+}
 
 Currency Currency::fromText(QStringView text)
 {
@@ -34,17 +41,21 @@ Currency Currency::fromText(QStringView text)
                                    .arg(text.left(40).toString()));
     };
     qsizetype i = 0, n = text.size();
-    while (i < n && text[i] == u' ') ++i;
-    while (n > i && text[n - 1] == u' ') --n;
+    while (i < n && text[i] == u' ')
+        ++i;
+    while (n > i && text[n - 1] == u' ')
+        --n;
     bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
 
     I128 whole = 0;
     int digits = 0;
     bool overflowed = false;
     for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits) {
         whole = whole * 10 + (text[i].unicode() - u'0');
-        if (whole > I128(kMax)) overflowed = true, whole = I128(kMax) + 1; // keep bounded
+        if (whole > I128(kMax))
+            overflowed = true, whole = I128(kMax) + 1; // keep bounded
     }
     // Up to four decimals kept exactly; the fifth decides the rounding and
     // the rest only break a tie.
@@ -54,17 +65,24 @@ Currency Currency::fromText(QStringView text)
     if (i < n && text[i] == u'.') {
         for (++i; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++fracDigits) {
             const int d = text[i].unicode() - u'0';
-            if (fracDigits < 4) frac = frac * 10 + d;
-            else if (fracDigits == 4) decider = d;
-            else if (d != 0) beyond = true;
+            if (fracDigits < 4)
+                frac = frac * 10 + d;
+            else if (fracDigits == 4)
+                decider = d;
+            else if (d != 0)
+                beyond = true;
         }
     }
-    if (i != n || digits + fracDigits == 0) throw bad();
-    for (int k = fracDigits; k < 4; ++k) frac *= 10;
+    if (i != n || digits + fracDigits == 0)
+        throw bad();
+    for (int k = fracDigits; k < 4; ++k)
+        frac *= 10;
 
     I128 units = whole * Scale + frac;
-    if (decider > 5 || (decider == 5 && (beyond || (units & 1)))) ++units; // half to even
-    if (negative) units = -units;
+    if (decider > 5 || (decider == 5 && (beyond || (units & 1))))
+        ++units; // half to even
+    if (negative)
+        units = -units;
     if (overflowed || units > kMax || units < kMin)
         throw ConversionError(QStringLiteral("「%1」は扱える金額の範囲を超えています。").arg(text.left(40).toString()));
     return Currency(static_cast<std::int64_t>(units));
@@ -79,14 +97,21 @@ QString Currency::toText() const
     std::uint64_t frac = mag % Scale;
     if (frac != 0) {
         QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
-        while (f.endsWith(u'0')) f.chop(1);
+        while (f.endsWith(u'0'))
+            f.chop(1);
         out += u'.' + f;
     }
     return negative ? u'-' + out : out;
 }
 
-Currency Currency::operator+(Currency other) const { return Currency(narrow(I128(m_units) + other.m_units)); }
-Currency Currency::operator-(Currency other) const { return Currency(narrow(I128(m_units) - other.m_units)); }
+Currency Currency::operator+(Currency other) const
+{
+    return Currency(narrow(I128(m_units) + other.m_units));
+}
+Currency Currency::operator-(Currency other) const
+{
+    return Currency(narrow(I128(m_units) - other.m_units));
+}
 
 Currency Currency::copayment(Currency total, int tenths)
 {

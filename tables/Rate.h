@@ -26,7 +26,8 @@ struct Rate {
 constexpr int outcomesOf(std::span<const Rate> rates)
 {
     int n = 0;
-    for (const Rate& r : rates) n += r.outcomes;
+    for (const Rate& r : rates)
+        n += r.outcomes;
     return n;
 }
 

@@ -119,7 +119,10 @@ QString typeName(FieldType type, int size)
     return {};
 }
 
-QString FieldDef::declaredType() const { return typeName(type, size); }
+QString FieldDef::declaredType() const
+{
+    return typeName(type, size);
+}
 
 bool FieldDef::operator==(const FieldDef& o) const
 {
@@ -130,31 +133,48 @@ bool parseDeclaredType(const QString& declared, FieldType& type, int& size)
 {
     const QString t = declared.trimmed().toUpper();
     size = 0;
-    if (t == u"FLOAT") type = FieldType::Float;
-    else if (t == u"CURRENCY") type = FieldType::Currency;
-    else if (t == u"SMALLINT") type = FieldType::SmallInt;
-    else if (t == u"DATE") type = FieldType::Date;
+    if (t == u"FLOAT")
+        type = FieldType::Float;
+    else if (t == u"CURRENCY")
+        type = FieldType::Currency;
+    else if (t == u"SMALLINT")
+        type = FieldType::SmallInt;
+    else if (t == u"DATE")
+        type = FieldType::Date;
     else {
         // VARCHAR(n), n of one to four digits, spaces allowed around the parts.
         TextScan scan(t);
-        if (!scan.take(u"VARCHAR")) return false;
+        if (!scan.take(u"VARCHAR"))
+            return false;
         scan.skipSpace();
-        if (!scan.take(u'(')) return false;
+        if (!scan.take(u'('))
+            return false;
         scan.skipSpace();
         const QStringView digits = scan.digits();
         scan.skipSpace();
-        if (digits.isEmpty() || digits.size() > 4 || !scan.take(u')') || !scan.atEnd()) return false;
+        if (digits.isEmpty() || digits.size() > 4 || !scan.take(u')') || !scan.atEnd())
+            return false;
         type = FieldType::Text;
         size = digits.toInt();
-        if (size <= 0) return false;
+        if (size <= 0)
+            return false;
     }
     return true;
 }
 
 namespace schema {
-std::span<const FieldDef> feeFields() { return fee; }
-std::span<const FieldDef> extraFeeFields() { return extraFee; }
-std::span<const FieldDef> baseFeeFields() { return baseFee; }
+std::span<const FieldDef> feeFields()
+{
+    return fee;
+}
+std::span<const FieldDef> extraFeeFields()
+{
+    return extraFee;
+}
+std::span<const FieldDef> baseFeeFields()
+{
+    return baseFee;
+}
 } // namespace schema
 
 } // namespace tables

@@ -9,7 +9,7 @@ enum class FieldType { Float, Currency, SmallInt, Text, Date };
 struct FieldDef {
     const char* name; // UTF-8, exactly the column name
     FieldType type;
-    int size = 0;     // Text only: Shift_JIS bytes
+    int size = 0; // Text only: Shift_JIS bytes
 
     QString qname() const { return QString::fromUtf8(name); }
     // The declared SQLite type of the storage contract: "CURRENCY", "VARCHAR(30)", ...

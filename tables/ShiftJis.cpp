@@ -22,7 +22,9 @@ int byteCount(QStringView text)
 
 QString foldLookAlikes(QStringView text)
 {
-    static constexpr struct { char16_t from, to; } map[] = {
+    static constexpr struct {
+        char16_t from, to;
+    } map[] = {
         {u'\u301C', u'\uFF5E'}, // WAVE DASH -> FULLWIDTH TILDE
         {u'\u2016', u'\u2225'}, // DOUBLE VERTICAL LINE -> PARALLEL TO
         {u'\u2212', u'\uFF0D'}, // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
@@ -35,7 +37,8 @@ QString foldLookAlikes(QStringView text)
     QString out = text.toString();
     for (QChar& c : out)
         for (const auto& m : map)
-            if (c.unicode() == m.from) c = QChar(m.to);
+            if (c.unicode() == m.from)
+                c = QChar(m.to);
     return out;
 }
 

@@ -46,8 +46,8 @@ int configure(sqlite3* db)
 sqlite3* writableConnection(const QString& path)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_db_readonly(db, "main") == 0 && configure(db) == SQLITE_OK)
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_db_readonly(db, "main") == 0 && configure(db) == SQLITE_OK)
         return db;
     sqlite3_close_v2(db);
     return nullptr;
@@ -57,7 +57,8 @@ sqlite3* writableConnection(const QString& path)
 std::optional<std::pair<unsigned long long, unsigned long long>> fileAt(const QString& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
     return std::pair<unsigned long long, unsigned long long>(st.st_dev, st.st_ino);
 }
 
@@ -66,7 +67,8 @@ std::optional<std::pair<unsigned long long, unsigned long long>> fileAt(const QS
 DatabaseError missingField(const QString& table, const QString& field)
 {
     return DatabaseError(QStringLiteral("テーブル「%1」に項目「%2」がありません。"
-                                        "harunire-initdb で作成したデータフォルダを指定してください。").arg(table, field));
+                                        "harunire-initdb で作成したデータフォルダを指定してください。")
+                             .arg(table, field));
 }
 } // namespace
 
@@ -75,7 +77,10 @@ Table::Table(QString folder, QString name, QObject* parent)
 {
 }
 
-Table::~Table() { closeConnection(); }
+Table::~Table()
+{
+    closeConnection();
+}
 
 void Table::setFolder(const QString& folder)
 {
@@ -84,9 +89,15 @@ void Table::setFolder(const QString& folder)
     m_folder = folder;
 }
 
-void Table::setFieldDefs(std::span<const FieldDef> defs) { m_typedDefs.assign(defs.begin(), defs.end()); }
+void Table::setFieldDefs(std::span<const FieldDef> defs)
+{
+    m_typedDefs.assign(defs.begin(), defs.end());
+}
 
-QString Table::databasePath() const { return QDir(m_folder).filePath(QString::fromUtf8(schema::DatabaseFile)); }
+QString Table::databasePath() const
+{
+    return QDir(m_folder).filePath(QString::fromUtf8(schema::DatabaseFile));
+}
 
 void Table::fail(const QString& what, int rc) const
 {
@@ -96,8 +107,9 @@ void Table::fail(const QString& what, int rc) const
     // While storing, a file that cannot be written or a journal that cannot be
     // created in the folder shows up as I/O or open errors: say what to check.
     const bool writing = what == QStringLiteral("保存");
-    if (writing && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
-                    primary == SQLITE_PERM))
+    if (writing
+        && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY
+            || primary == SQLITE_PERM))
         throw DatabaseError(QStringLiteral("テーブル「%1」に書き込めません。データファイル %2 とそのフォルダが"
                                            "書き込めるか、ディスクに空きがあるかを確かめてください（%3）。")
                                 .arg(m_name, file, detail));
@@ -105,36 +117,41 @@ void Table::fail(const QString& what, int rc) const
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         throw DatabaseError(QStringLiteral("テーブル「%1」は他のプログラムが使用中のため%2できません。"
-                                           "しばらく待ってからもう一度操作してください。").arg(m_name, what));
+                                           "しばらく待ってからもう一度操作してください。")
+                                .arg(m_name, what));
     case SQLITE_READONLY:
     case SQLITE_PERM:
         throw DatabaseError(QStringLiteral("テーブル「%1」に書き込めません。データファイル %2 とそのフォルダの"
-                                           "書き込み権限を確かめてください。").arg(m_name, file));
+                                           "書き込み権限を確かめてください。")
+                                .arg(m_name, file));
     case SQLITE_FULL:
         throw DatabaseError(QStringLiteral("テーブル「%1」に書き込めません。ディスクかデータベースの容量が"
-                                           "いっぱいです。空きを作ってからもう一度操作してください。").arg(m_name));
+                                           "いっぱいです。空きを作ってからもう一度操作してください。")
+                                .arg(m_name));
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         throw DatabaseError(QStringLiteral("データファイル %1 はデータベースではないか、壊れています"
-                                           "（テーブル「%2」）。バックアップから戻してください。").arg(file, m_name));
+                                           "（テーブル「%2」）。バックアップから戻してください。")
+                                .arg(file, m_name));
     case SQLITE_CANTOPEN:
         throw DatabaseError(QStringLiteral("データファイル %1 を開けません（テーブル「%2」）。"
-                                           "harunire-initdb でデータフォルダを作成してください。").arg(file, m_name));
-    default:
-        throw DatabaseError(QStringLiteral("テーブル「%1」の%2に失敗しました: %3").arg(m_name, what, detail));
+                                           "harunire-initdb でデータフォルダを作成してください。")
+                                .arg(file, m_name));
+    default: throw DatabaseError(QStringLiteral("テーブル「%1」の%2に失敗しました: %3").arg(m_name, what, detail));
     }
 }
 
 void Table::requireActive(const char* what) const
 {
     if (m_state == State::Inactive)
-        throw DatabaseError(QStringLiteral("テーブル「%1」が開いていないため%2できません。")
-                                .arg(m_name, QString::fromUtf8(what)));
+        throw DatabaseError(
+            QStringLiteral("テーブル「%1」が開いていないため%2できません。").arg(m_name, QString::fromUtf8(what)));
 }
 
 void Table::open()
 {
-    if (isActive()) return;
+    if (isActive())
+        return;
     if (!QFileInfo(m_folder).isDir())
         throw DatabaseError(QStringLiteral("データフォルダ %1 がありません（テーブル「%2」）。"
                                            "harunire-initdb でデータフォルダを作成してください。")
@@ -156,8 +173,10 @@ void Table::open()
     // missing file stays an error instead of becoming an empty database.
     const int rc = sqlite3_open_v2(databasePath().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     try {
-        if (rc != SQLITE_OK) fail(QStringLiteral("オープン"), rc);
-        if (configure(m_db) != SQLITE_OK) fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("オープン"), rc);
+        if (configure(m_db) != SQLITE_OK)
+            fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
         loadFields();
         prepareStatements();
         readRecord();
@@ -177,7 +196,8 @@ void Table::open()
 // that tells us without a query of our own.
 bool Table::resumeParked()
 {
-    if (m_parkedFields.empty()) return false;
+    if (m_parkedFields.empty())
+        return false;
     m_fields = std::move(m_parkedFields);
     m_parkedFields.clear();
     sqlite3_stmt_status(m_select, SQLITE_STMTSTATUS_REPREPARE, 1);
@@ -199,7 +219,8 @@ void Table::indexFields()
 {
     m_fieldIndex.clear();
     m_fieldIndex.reserve(qsizetype(m_fields.size()));
-    for (Field& f : m_fields) m_fieldIndex.insert(f.name(), &f);
+    for (Field& f : m_fields)
+        m_fieldIndex.insert(f.name(), &f);
 }
 
 void Table::loadFields()
@@ -207,7 +228,8 @@ void Table::loadFields()
     Stmt info;
     const QByteArray sql = "SELECT name, type FROM pragma_table_info(?1)";
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &info.s, nullptr);
-    if (rc != SQLITE_OK) fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
     const QByteArray name = m_name.toUtf8();
     sqlite3_bind_text(info.s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
 
@@ -218,21 +240,23 @@ void Table::loadFields()
         names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info.s, 0)));
         const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.s, 1)));
         FieldDef def{nullptr, FieldType::Text, 0};
-        if (!parseDeclaredType(declared, def.type, def.size)) badTypes.push_back(declared);
-        else badTypes.emplace_back();
+        if (!parseDeclaredType(declared, def.type, def.size))
+            badTypes.push_back(declared);
+        else
+            badTypes.emplace_back();
         columns.push_back(def);
     }
-    if (rc != SQLITE_DONE) fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
     if (columns.empty())
         throw DatabaseError(QStringLiteral("テーブル「%1」がデータファイル %2 にありません。"
                                            "harunire-initdb で作成したデータフォルダを指定してください。")
                                 .arg(m_name, QDir::toNativeSeparators(databasePath())));
-    for (size_t i = 0; i < columns.size(); ++i) columns[i].name = names[i].constData();
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i].name = names[i].constData();
 
     m_fields.clear();
-    auto declaredOf = [&](size_t i) {
-        return badTypes[i].isEmpty() ? columns[i].declaredType() : badTypes[i];
-    };
+    auto declaredOf = [&](size_t i) { return badTypes[i].isEmpty() ? columns[i].declaredType() : badTypes[i]; };
     if (m_typedDefs.empty()) {
         for (size_t i = 0; i < columns.size(); ++i) {
             if (!badTypes[i].isEmpty())
@@ -244,7 +268,8 @@ void Table::loadFields()
     }
     for (const FieldDef& want : m_typedDefs) {
         size_t i = 0;
-        while (i < columns.size() && columns[i].qname() != want.qname()) ++i;
+        while (i < columns.size() && columns[i].qname() != want.qname())
+            ++i;
         if (i == columns.size())
             throw missingField(m_name, want.qname());
         if (!badTypes[i].isEmpty() || !(columns[i] == want))
@@ -276,7 +301,8 @@ void Table::prepareStatements()
 
 void Table::prepare(sqlite3_stmt*& stmt, const QByteArray& sql)
 {
-    if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+        != SQLITE_OK)
         fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
 }
 
@@ -288,9 +314,11 @@ void Table::readRecord()
     if (rc == SQLITE_ROW) {
         m_rowid = sqlite3_column_int64(m_select, 0);
         int col = 1;
-        for (Field& f : m_fields) f.m_value = columnValue(f, col++);
+        for (Field& f : m_fields)
+            f.m_value = columnValue(f, col++);
     } else if (rc == SQLITE_DONE) {
-        for (Field& f : m_fields) f.m_value = std::monostate{};
+        for (Field& f : m_fields)
+            f.m_value = std::monostate{};
     } else {
         const int err = sqlite3_extended_errcode(m_db);
         sqlite3_reset(m_select);
@@ -298,13 +326,15 @@ void Table::readRecord()
     }
     sqlite3_reset(m_select);
     m_saved.clear();
-    for (const Field& f : m_fields) m_saved.push_back(f.m_value);
+    for (const Field& f : m_fields)
+        m_saved.push_back(f.m_value);
 }
 
 Field::Value Table::columnValue(const Field& f, int col) const
 {
     const int type = sqlite3_column_type(m_select, col);
-    if (type == SQLITE_NULL) return std::monostate{};
+    if (type == SQLITE_NULL)
+        return std::monostate{};
     auto text = [&] {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_select, col)),
                                  sqlite3_column_bytes(m_select, col));
@@ -315,22 +345,26 @@ Field::Value Table::columnValue(const Field& f, int col) const
     };
     switch (f.type()) {
     case FieldType::Currency:
-        if (type == SQLITE_INTEGER) return std::int64_t(sqlite3_column_int64(m_select, col));
+        if (type == SQLITE_INTEGER)
+            return std::int64_t(sqlite3_column_int64(m_select, col));
         throw unreadable();
     case FieldType::SmallInt: {
-        if (type != SQLITE_INTEGER) throw unreadable();
+        if (type != SQLITE_INTEGER)
+            throw unreadable();
         const auto v = sqlite3_column_int64(m_select, col);
-        if (v < -32768 || v > 32767) throw unreadable();
+        if (v < -32768 || v > 32767)
+            throw unreadable();
         return std::int64_t(v);
     }
     case FieldType::Float:
-        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_column_double(m_select, col);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_column_double(m_select, col);
         throw unreadable();
-    case FieldType::Text:
-        return text();
+    case FieldType::Text: return text();
     case FieldType::Date: {
         const QDate d = QDate::fromString(text(), QStringLiteral("yyyy-MM-dd"));
-        if (type != SQLITE_TEXT || !d.isValid()) throw unreadable();
+        if (type != SQLITE_TEXT || !d.isValid())
+            throw unreadable();
         return d;
     }
     }
@@ -344,7 +378,8 @@ void Table::closeConnection()
         sqlite3_finalize(*s);
         *s = nullptr;
     }
-    if (m_db) sqlite3_close_v2(m_db);
+    if (m_db)
+        sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
@@ -360,14 +395,16 @@ void Table::park()
 
 void Table::close()
 {
-    if (!isActive()) return;
+    if (!isActive())
+        return;
     park();
     emit changed(nullptr);
 }
 
 void Table::reopen()
 {
-    if (isActive()) park();
+    if (isActive())
+        park();
     try {
         open();
     } catch (...) {
@@ -379,7 +416,8 @@ void Table::reopen()
 void Table::edit()
 {
     requireActive("編集");
-    if (m_state == State::Edit || m_state == State::Insert) return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
     m_state = m_rowid ? State::Edit : State::Insert;
     emit stateChanged();
 }
@@ -394,9 +432,12 @@ void Table::bindRecord(sqlite3_stmt* stmt)
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, std::monostate>) sqlite3_bind_null(stmt, i);
-                else if constexpr (std::is_same_v<V, double>) sqlite3_bind_double(stmt, i, v);
-                else if constexpr (std::is_same_v<V, std::int64_t>) sqlite3_bind_int64(stmt, i, v);
+                if constexpr (std::is_same_v<V, std::monostate>)
+                    sqlite3_bind_null(stmt, i);
+                else if constexpr (std::is_same_v<V, double>)
+                    sqlite3_bind_double(stmt, i, v);
+                else if constexpr (std::is_same_v<V, std::int64_t>)
+                    sqlite3_bind_int64(stmt, i, v);
                 else if constexpr (std::is_same_v<V, QString>) {
                     const QByteArray u = v.toUtf8();
                     sqlite3_bind_text(stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
@@ -412,10 +453,12 @@ void Table::bindRecord(sqlite3_stmt* stmt)
 void Table::post()
 {
     requireActive("保存");
-    if (m_state != State::Edit && m_state != State::Insert) return;
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
     // Copy: an updater may remove itself (a box being destroyed).
     const auto updaters = m_updaters;
-    for (const auto& u : updaters) u.second();
+    for (const auto& u : updaters)
+        u.second();
 
     // A record nobody changed is already stored: writing it back would cost
     // a transaction, and would overwrite whatever another program stored
@@ -437,14 +480,16 @@ void Table::post()
             prepareStatements();
         }
     }
-    if (step(m_begin) != SQLITE_DONE) fail(what, sqlite3_extended_errcode(m_db));
+    if (step(m_begin) != SQLITE_DONE)
+        fail(what, sqlite3_extended_errcode(m_db));
     try {
         bool inserted = false;
         if (m_state == State::Edit) {
             bindRecord(m_update);
             sqlite3_bind_int64(m_update, int(m_fields.size()) + 1, *m_rowid);
             const int rc = step(m_update);
-            if (rc != SQLITE_DONE) fail(what, sqlite3_extended_errcode(m_db));
+            if (rc != SQLITE_DONE)
+                fail(what, sqlite3_extended_errcode(m_db));
             // The row was deleted behind our back: store the record again
             // rather than lose it.
             inserted = sqlite3_changes(m_db) == 0;
@@ -452,16 +497,20 @@ void Table::post()
         if (m_state == State::Insert || inserted) {
             bindRecord(m_insert);
             const int rc = step(m_insert);
-            if (rc != SQLITE_DONE) fail(what, sqlite3_extended_errcode(m_db));
+            if (rc != SQLITE_DONE)
+                fail(what, sqlite3_extended_errcode(m_db));
             m_rowid = sqlite3_last_insert_rowid(m_db);
         }
-        if (step(m_commit) != SQLITE_DONE) fail(what, sqlite3_extended_errcode(m_db));
+        if (step(m_commit) != SQLITE_DONE)
+            fail(what, sqlite3_extended_errcode(m_db));
     } catch (...) {
-        if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     m_saved.clear();
-    for (const Field& f : m_fields) m_saved.push_back(f.m_value);
+    for (const Field& f : m_fields)
+        m_saved.push_back(f.m_value);
     m_state = State::Browse;
     emit stateChanged();
 }
@@ -470,7 +519,8 @@ bool Table::unchanged() const
 {
     std::size_t i = 0;
     for (const Field& f : m_fields)
-        if (!(f.m_value == m_saved[i++])) return false;
+        if (!(f.m_value == m_saved[i++]))
+            return false;
     return true;
 }
 
@@ -482,19 +532,22 @@ Field* Table::findField(const QString& name)
 Field& Table::fieldByName(const QString& name)
 {
     requireActive("項目を読み書き");
-    if (Field* f = findField(name)) return *f;
+    if (Field* f = findField(name))
+        return *f;
     throw missingField(m_name, name);
 }
 
 void Table::clearFields(std::span<const char* const> names)
 {
-    for (const char* name : names) fieldByName(name).clear();
+    for (const char* name : names)
+        fieldByName(name).clear();
 }
 
 Currency Table::sum(std::span<const char* const> names)
 {
     Currency total;
-    for (const char* name : names) total += fieldByName(name).asCurrency();
+    for (const char* name : names)
+        total += fieldByName(name).asCurrency();
     return total;
 }
 
@@ -509,6 +562,9 @@ void Table::removeUpdater(int id)
     std::erase_if(m_updaters, [id](const auto& u) { return u.first == id; });
 }
 
-void Table::fieldWritten(const Field& f) { emit changed(&f); }
+void Table::fieldWritten(const Field& f)
+{
+    emit changed(&f);
+}
 
 } // namespace tables

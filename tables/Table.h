@@ -39,14 +39,14 @@ public:
     // Without one, the fields are taken as the table defines them.
     void setFieldDefs(std::span<const FieldDef> defs);
 
-    void open();   // nothing if already open
-    void close();  // unposted changes are dropped
+    void open();  // nothing if already open
+    void close(); // unposted changes are dropped
     // close() then open(), with one change signal for the pair: boxes bound
     // to the table go from the old record straight to the stored one. A
     // failed open leaves the table closed, as the pair would.
     void reopen();
-    void edit();   // nothing if already editing; on an empty table starts a record
-    void post();   // nothing unless editing; an unchanged record writes nothing
+    void edit(); // nothing if already editing; on an empty table starts a record
+    void post(); // nothing unless editing; an unchanged record writes nothing
 
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
@@ -102,7 +102,7 @@ private:
     sqlite3_stmt* m_select = nullptr;
     sqlite3_stmt* m_update = nullptr;
     sqlite3_stmt* m_insert = nullptr;
-    std::deque<Field> m_fields;     // deque: Field& stays valid
+    std::deque<Field> m_fields; // deque: Field& stays valid
     // A closed table keeps its connection, statements and checked field list
     // for the next open of the same file with the same schema: the handlers
     // close and reopen tables within one press.
@@ -111,7 +111,7 @@ private:
     sqlite3_stmt* m_begin = nullptr;
     sqlite3_stmt* m_commit = nullptr;
     QHash<QString, Field*> m_fieldIndex; // boxes look their field up on every change
-    std::vector<Field::Value> m_saved; // the record as read or last stored: a post equal to it writes nothing
+    std::vector<Field::Value> m_saved;   // the record as read or last stored: a post equal to it writes nothing
     std::optional<long long> m_rowid;
     std::vector<std::pair<int, Updater>> m_updaters;
     int m_nextUpdater = 1;

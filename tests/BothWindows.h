@@ -31,35 +31,54 @@ struct Program {
     const char* name;
     std::function<std::unique_ptr<QWidget>(const QString& folder)> open;
     std::function<std::vector<tables::Table*>(QWidget*)> records; // fee, then extra-fee
-    const char* forceEdit;  // "強制編集"
-    const char* endEdit;    // "編集終了": posts the fee record
-    const char* reset;      // "リセット"
-    const char* calculate;  // "計算"
-    const char* nameBox;    // the data-aware box of "氏名"
-    const char* outsideBox; // the plain box of the fee outside insurance
-    const char* extraPost;  // a press that posts the extra-fee record
+    const char* forceEdit;                                        // "強制編集"
+    const char* endEdit;                                          // "編集終了": posts the fee record
+    const char* reset;                                            // "リセット"
+    const char* calculate;                                        // "計算"
+    const char* nameBox;                                          // the data-aware box of "氏名"
+    const char* outsideBox;                                       // the plain box of the fee outside insurance
+    const char* extraPost;                                        // a press that posts the extra-fee record
     std::vector<const char*> feeButtons; // one that writes the fee record, one the extra-fee record
 };
 
 inline const Program multisite{
     "multisite",
     [](const QString& folder) { return std::make_unique<TForm1>(folder); },
-    [](QWidget* w) { return std::vector{static_cast<TForm1*>(w)->Table1, static_cast<TForm1*>(w)->Table2}; },
-    "Button76", "Button77", "Button1", "Button73", "DBEdit3", "Edit6", "Button77",
+    [](QWidget* w) {
+        return std::vector{static_cast<TForm1*>(w)->Table1, static_cast<TForm1*>(w)->Table2};
+    },
+    "Button76",
+    "Button77",
+    "Button1",
+    "Button73",
+    "DBEdit3",
+    "Edit6",
+    "Button77",
     {"Button102", "Button68"}, // "初検料", "金属副子大"
 };
 
 inline const Program sprainentry{
     "sprainentry",
     [](const QString& folder) { return std::make_unique<TForm6>(folder); },
-    [](QWidget* w) { return std::vector{static_cast<TForm6*>(w)->Table1, static_cast<TForm6*>(w)->Table3}; },
-    "Button31", "Button37", "Button30", "Button32", "EditDBEdit", "Edit1", "Button32",
+    [](QWidget* w) {
+        return std::vector{static_cast<TForm6*>(w)->Table1, static_cast<TForm6*>(w)->Table3};
+    },
+    "Button31",
+    "Button37",
+    "Button30",
+    "Button32",
+    "EditDBEdit",
+    "Edit1",
+    "Button32",
     {"Button1", "Button29"}, // "初検料", "金属副子大"
 };
 
 inline const Program* const bothPrograms[] = {&multisite, &sprainentry};
 
-inline void PrintTo(const Program* p, std::ostream* os) { *os << p->name; }
+inline void PrintTo(const Program* p, std::ostream* os)
+{
+    *os << p->name;
+}
 
 // The working records of a data folder as stored, by table name; a record
 // that cannot be read shows as its error.

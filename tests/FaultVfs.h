@@ -40,15 +40,17 @@ private:
     }
 
     struct File {
-        sqlite3_file base;        // our methods
+        sqlite3_file base; // our methods
         FaultVfs* owner;
         sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
     };
 
     bool shouldFail()
     {
-        if (m_persist && m_failed) return true;
-        if (m_countdown <= 0) return false;
+        if (m_persist && m_failed)
+            return true;
+        if (m_countdown <= 0)
+            return false;
         if (--m_countdown == 0) {
             m_failed = true;
             return true;
@@ -64,7 +66,8 @@ private:
         File* ff = f(file);
         std::memset(ff, 0, sizeof(File));
         const int rc = self->m_base->xOpen(self->m_base, name, ff->real(), flags, outFlags);
-        if (rc != SQLITE_OK) return rc;
+        if (rc != SQLITE_OK)
+            return rc;
         ff->owner = self;
         self->m_methods = *ff->real()->pMethods;
         self->m_methods.xClose = [](sqlite3_file* p) { return f(p)->real()->pMethods->xClose(f(p)->real()); };
@@ -72,21 +75,25 @@ private:
             return f(p)->real()->pMethods->xRead(f(p)->real(), b, n, o);
         };
         self->m_methods.xWrite = [](sqlite3_file* p, const void* b, int n, sqlite3_int64 o) {
-            if (f(p)->owner->shouldFail()) return f(p)->owner->m_code.load();
+            if (f(p)->owner->shouldFail())
+                return f(p)->owner->m_code.load();
             return f(p)->real()->pMethods->xWrite(f(p)->real(), b, n, o);
         };
         self->m_methods.xTruncate = [](sqlite3_file* p, sqlite3_int64 s) {
             return f(p)->real()->pMethods->xTruncate(f(p)->real(), s);
         };
         self->m_methods.xSync = [](sqlite3_file* p, int fl) {
-            if (f(p)->owner->shouldFail()) return SQLITE_IOERR_FSYNC;
+            if (f(p)->owner->shouldFail())
+                return SQLITE_IOERR_FSYNC;
             return f(p)->real()->pMethods->xSync(f(p)->real(), fl);
         };
         self->m_methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* s) {
             return f(p)->real()->pMethods->xFileSize(f(p)->real(), s);
         };
         self->m_methods.xLock = [](sqlite3_file* p, int l) { return f(p)->real()->pMethods->xLock(f(p)->real(), l); };
-        self->m_methods.xUnlock = [](sqlite3_file* p, int l) { return f(p)->real()->pMethods->xUnlock(f(p)->real(), l); };
+        self->m_methods.xUnlock = [](sqlite3_file* p, int l) {
+            return f(p)->real()->pMethods->xUnlock(f(p)->real(), l);
+        };
         self->m_methods.xCheckReservedLock = [](sqlite3_file* p, int* r) {
             return f(p)->real()->pMethods->xCheckReservedLock(f(p)->real(), r);
         };

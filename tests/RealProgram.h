@@ -40,11 +40,15 @@ protected:
     }
 
     // Both programs' start-up reset empties the stamped first-examination fee.
-    void stampVisit() { db.sql(QStringLiteral("INSERT OR REPLACE INTO \"料金\" (rowid, \"初検料\") VALUES (1, 10000)")); }
+    void stampVisit()
+    {
+        db.sql(QStringLiteral("INSERT OR REPLACE INTO \"料金\" (rowid, \"初検料\") VALUES (1, 10000)"));
+    }
     bool startUpResetRan(int ms = 10000)
     {
         for (int waited = 0; waited < ms; waited += 50) {
-            if (db.value(QStringLiteral("SELECT quote(\"初検料\") FROM \"料金\" WHERE rowid = 1")) == QStringLiteral("NULL"))
+            if (db.value(QStringLiteral("SELECT quote(\"初検料\") FROM \"料金\" WHERE rowid = 1"))
+                == QStringLiteral("NULL"))
                 return true;
             QThread::msleep(50);
         }

@@ -21,11 +21,16 @@ inline QString recordState(const tables::Table& table)
         const QString value = std::visit(
             [](const auto& v) -> QString {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, std::monostate>) return QStringLiteral("N");
-                else if constexpr (std::is_same_v<V, double>) return QStringLiteral("r:") + QString::number(v, 'g', 17);
-                else if constexpr (std::is_same_v<V, std::int64_t>) return QStringLiteral("i:") + QString::number(v);
-                else if constexpr (std::is_same_v<V, QString>) return QStringLiteral("t:") + v.toUtf8().toPercentEncoding();
-                else return QStringLiteral("d:") + v.toString(Qt::ISODate);
+                if constexpr (std::is_same_v<V, std::monostate>)
+                    return QStringLiteral("N");
+                else if constexpr (std::is_same_v<V, double>)
+                    return QStringLiteral("r:") + QString::number(v, 'g', 17);
+                else if constexpr (std::is_same_v<V, std::int64_t>)
+                    return QStringLiteral("i:") + QString::number(v);
+                else if constexpr (std::is_same_v<V, QString>)
+                    return QStringLiteral("t:") + v.toUtf8().toPercentEncoding();
+                else
+                    return QStringLiteral("d:") + v.toString(Qt::ISODate);
             },
             f->value());
         parts << f->name() + u'=' + value;

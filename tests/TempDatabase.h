@@ -52,8 +52,9 @@ public:
     // A fee-table field of the working record as stored, with its storage class.
     QString stored(const char* field, const char* table = tables::schema::FeeTable) const
     {
-        return value(QStringLiteral("SELECT typeof(\"%1\") || ':' || ifnull(\"%1\", '') FROM \"%2\" ORDER BY rowid LIMIT 1")
-                         .arg(QString::fromUtf8(field), QString::fromUtf8(table)));
+        return value(
+            QStringLiteral("SELECT typeof(\"%1\") || ':' || ifnull(\"%1\", '') FROM \"%2\" ORDER BY rowid LIMIT 1")
+                .arg(QString::fromUtf8(field), QString::fromUtf8(table)));
     }
 
 private:

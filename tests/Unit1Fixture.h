@@ -19,8 +19,14 @@
 #include <memory>
 #include <ostream>
 
-inline QString u8(const char* text) { return QString::fromUtf8(text); }
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline QString u8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 class Unit1Fixture : public testing::Test {
 protected:

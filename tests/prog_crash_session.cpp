@@ -35,7 +35,7 @@ namespace {
 struct Session {
     std::unique_ptr<QWidget> window;
     std::vector<tables::Table*> records; // the tables a post can change
-    QStringList leaveOut;                 // buttons that end the program or start another
+    QStringList leaveOut;                // buttons that end the program or start another
 };
 
 Session openWindow(const QString& kind, const QString& folder)
@@ -76,7 +76,8 @@ QString valueFor(const tables::Field* field, std::mt19937& rng)
     case tables::FieldType::Float: return QString::number(rng() % 100000);
     case tables::FieldType::Date: return QStringLiteral("2024/%1/%2").arg(1 + rng() % 12).arg(1 + rng() % 28);
     case tables::FieldType::Text:
-        return field->size() <= 4 ? pick({"１割", "２割", "３割", "100%"}) : pick({"ヤマダ", "山田 花子", "サトウ", "佐藤"});
+        return field->size() <= 4 ? pick({"１割", "２割", "３割", "100%"})
+                                  : pick({"ヤマダ", "山田 花子", "サトウ", "佐藤"});
     }
     return {};
 }

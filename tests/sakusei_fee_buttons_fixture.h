@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <array>
-#include <sqlite3.h>
 #include <set>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -19,27 +19,43 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 // The advisory notes, by button and check row.
 inline const QString note4r1 = QString::fromUtf8("参考　再検料で施療料1はありえない。");
-inline const QString note5r1 = QString::fromUtf8("参考　古い疾病順なので1部位目が施療料1+冷罨法料1なので２部位目は施療料2+冷罨法料2になる可能性があります。");
+inline const QString note5r1 = QString::fromUtf8(
+    "参考　古い疾病順なので1部位目が施療料1+冷罨法料1なので２部位目は施療料2+冷罨法料2になる可能性があります。");
 inline const QString note5r2 = QString::fromUtf8("参考　疾患2が施療料2ならそれより新しい疾患3が後療料3はおかしい。");
-inline const QString note6r1 = QString::fromUtf8("参考　古い疾病順なので2部位目が施療料2+冷罨法料2なので3部位目は施療料3+冷罨法料3になる可能性があります。");
+inline const QString note6r1 = QString::fromUtf8(
+    "参考　古い疾病順なので2部位目が施療料2+冷罨法料2なので3部位目は施療料3+冷罨法料3になる可能性があります。");
 inline const QString note7r1 = QString::fromUtf8("再検料で施療料1はありえない。");
-inline const QString note7r2 = QString::fromUtf8("参考　施療料1で冷1がある場合それより新しい疾患2の施療料2の場合冷2がないとおかしい。（発症順に入力）");
-inline const QString note8r1 = QString::fromUtf8("参考　古い疾病順なので2部位目が施療料2+冷罨法料2なので3部位目は施療料3+冷罨法料3になる可能性があります。");
-inline const QString note8r2 = QString::fromUtf8("参考　疾患2が施療料2ならそれより新しい疾患3が後療料3はおかしい。（発症順に入力）");
-inline const QString note11r2 = QString::fromUtf8("参考　疾病1が施療料1であれば　それより新しい疾病2は後療料2であるはずがない。（発症順に入力）");
-inline const QString note12r1 = QString::fromUtf8("参考　疾患2が施療料2の場合それより新しい疾患3で後療料3はありえない。（発症順に入力）");
-inline const QString note12r2 = QString::fromUtf8("参考　疾患2が施療料2である場合それより新しい疾患3で後療料3はありえない。（発症順に入力）");
-inline const QString note14r1 = QString::fromUtf8("参考　後療料1+温1+電1でない場合それより後の発症の疾病2が後療料2+温2+電2にはならない。");
-inline const QString note14r2 = QString::fromUtf8("参考　疾患1が施療料1の場合　それより後の発症の疾病2は後療料2にはならない。");
-inline const QString note15r1 = QString::fromUtf8("参考　後療料2+温2+電2でない場合　疾病3が後療料3+温3+電3にはならない。（発症順に入力）");
-inline const QString note15r2 = QString::fromUtf8("参考　疾患2が施療料2の場合それより新しい疾患3は後療料3にならない。（発症順に入力）");
-inline const QString note15r3 = QString::fromUtf8("参考　疾患1が温1+電1でないのにそれより新しい疾患3が温3＋電3はありえない。（発症順に入力）");
+inline const QString note7r2 = QString::fromUtf8(
+    "参考　施療料1で冷1がある場合それより新しい疾患2の施療料2の場合冷2がないとおかしい。（発症順に入力）");
+inline const QString note8r1 = QString::fromUtf8(
+    "参考　古い疾病順なので2部位目が施療料2+冷罨法料2なので3部位目は施療料3+冷罨法料3になる可能性があります。");
+inline const QString note8r2 =
+    QString::fromUtf8("参考　疾患2が施療料2ならそれより新しい疾患3が後療料3はおかしい。（発症順に入力）");
+inline const QString note11r2 =
+    QString::fromUtf8("参考　疾病1が施療料1であれば　それより新しい疾病2は後療料2であるはずがない。（発症順に入力）");
+inline const QString note12r1 =
+    QString::fromUtf8("参考　疾患2が施療料2の場合それより新しい疾患3で後療料3はありえない。（発症順に入力）");
+inline const QString note12r2 =
+    QString::fromUtf8("参考　疾患2が施療料2である場合それより新しい疾患3で後療料3はありえない。（発症順に入力）");
+inline const QString note14r1 =
+    QString::fromUtf8("参考　後療料1+温1+電1でない場合それより後の発症の疾病2が後療料2+温2+電2にはならない。");
+inline const QString note14r2 =
+    QString::fromUtf8("参考　疾患1が施療料1の場合　それより後の発症の疾病2は後療料2にはならない。");
+inline const QString note15r1 =
+    QString::fromUtf8("参考　後療料2+温2+電2でない場合　疾病3が後療料3+温3+電3にはならない。（発症順に入力）");
+inline const QString note15r2 =
+    QString::fromUtf8("参考　疾患2が施療料2の場合それより新しい疾患3は後療料3にならない。（発症順に入力）");
+inline const QString note15r3 =
+    QString::fromUtf8("参考　疾患1が温1+電1でないのにそれより新しい疾患3が温3＋電3はありえない。（発症順に入力）");
 inline const QString note26r1 = QString::fromUtf8("後療料1+温1+電1でない場合　その後発症の疾病2には温2+電2はない。");
 inline const QString note26r2 = QString::fromUtf8("疾患1が施療料1、疾病2が後療料2にならない。（発症順に入力）");
-inline const QString note26r3 = QString::fromUtf8("後療料1が長期でない場合　疾病2が長期後療料2にならない。（発症順に入力）");
-inline const QString note27r1 = QString::fromUtf8("後療料2+温2+電2でない場合　疾病3は後療料3+温3+電3にならない。（発症順）");
+inline const QString note26r3 =
+    QString::fromUtf8("後療料1が長期でない場合　疾病2が長期後療料2にならない。（発症順に入力）");
+inline const QString note27r1 =
+    QString::fromUtf8("後療料2+温2+電2でない場合　疾病3は後療料3+温3+電3にならない。（発症順）");
 inline const QString note27r2 = QString::fromUtf8("疾患2が施療料2である場合　疾患3は後療料3にならない。（発症順）");
-inline const QString note27r3 = QString::fromUtf8("疾患1が温1+電1でないの場合　疾患3は温3＋電3はありえない。（発症順）");
+inline const QString note27r3 =
+    QString::fromUtf8("疾患1が温1+電1でないの場合　疾患3は温3＋電3はありえない。（発症順）");
 inline const QString note27r4 = QString::fromUtf8("後療料2が長期でない場合　疾病3は長期後療料3にならない。（発症順）");
 
 // What each lime indicator stands for in the visit record at the sample
@@ -68,9 +84,9 @@ inline const std::map<int, std::vector<std::pair<const char*, const char*>>> fee
 };
 
 inline const char* const visitAndSiteFields[] = {
-    "初検料",    "初検時相談支援料", "再検料",   "施療料1",   "施療料2",   "施療料3",
-    "冷罨法料1", "冷罨法料2",        "冷罨法料3", "後療料1",   "後療料2",   "後療料3",
-    "温罨法料1", "温罨法料2",        "温罨法料3", "電療料1",   "電療料2",   "電療料3",
+    "初検料",    "初検時相談支援料", "再検料",    "施療料1", "施療料2", "施療料3",
+    "冷罨法料1", "冷罨法料2",        "冷罨法料3", "後療料1", "後療料2", "後療料3",
+    "温罨法料1", "温罨法料2",        "温罨法料3", "電療料1", "電療料2", "電療料3",
 };
 inline const char* const longTermMarks[] = {"一部位目", "ニ部位目", "三部位目"}; // katakana ニ
 

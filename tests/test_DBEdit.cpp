@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 // Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using tables::Table;
 using widgets::DBEdit;
@@ -20,7 +23,10 @@ using widgets::Ime;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Types text key by key, as a keyboard or an input method delivers it
 // (QTest::keyClicks only carries Latin-1).
@@ -95,12 +101,8 @@ TEST_F(DBEditTest, ShowsTheFieldAsTextAndFollowsOpenAndClose)
         const char* written;
         const char* shown;
     } cases[] = {
-        {"料金", "1234.50", "1234.5"},
-        {"保険外料金", "", ""},
-        {"年月日", "2024-03-05", "2024/03/05"},
-        {"氏名", "山田　太郎", "山田　太郎"},
-        {"負傷部位数", "3", "3"},
-        {"個人id", "1024", "1024"},
+        {"料金", "1234.50", "1234.5"},        {"保険外料金", "", ""},   {"年月日", "2024-03-05", "2024/03/05"},
+        {"氏名", "山田　太郎", "山田　太郎"}, {"負傷部位数", "3", "3"}, {"個人id", "1024", "1024"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -188,10 +190,8 @@ TEST_F(DBEditTest, TextTheFieldCannotTakeIsReportedOnLeavingAndTheBoxShowsTheFie
         const char* before;
         const char* typed;
     } cases[] = {
-        {"料金", "1234", "12a"},
-        {"保険外料金", "", "１２"},
-        {"負傷部位数", "3", "40000"},
-        {"年月日", "2024-03-05", "2024/13/01"},
+        {"料金", "1234", "12a"},      {"保険外料金", "", "１２"},
+        {"負傷部位数", "3", "40000"}, {"年月日", "2024-03-05", "2024/13/01"},
         {"個人id", "7", "abc"},
     };
     for (const auto& c : cases) {

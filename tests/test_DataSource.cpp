@@ -15,7 +15,10 @@ using widgets::DBEdit;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The fee and extra-fee tables of a fresh database, both open.
 class DataSourceTest : public ::testing::Test {

@@ -12,7 +12,10 @@
 using namespace tables;
 
 namespace {
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 QString samplePriceText()
 {
@@ -24,15 +27,19 @@ QString samplePriceText()
 TEST(InitDb, CreatesTheContractsTablesColumnsAndTypes)
 {
     TempDatabase db;
-    for (const auto& [table, fields] : {std::pair{schema::FeeTable, schema::feeFields()},
-                                        std::pair{schema::ExtraFeeTable, schema::extraFeeFields()},
-                                        std::pair{schema::BaseFeeTable, schema::baseFeeFields()}}) {
+    for (const auto& [table, fields] :
+         {std::pair{schema::FeeTable, schema::feeFields()}, std::pair{schema::ExtraFeeTable, schema::extraFeeFields()},
+          std::pair{schema::BaseFeeTable, schema::baseFeeFields()}}) {
         const QString t = u(table);
         EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1')").arg(t)),
-                  QString::number(fields.size())) << table;
+                  QString::number(fields.size()))
+            << table;
         for (const auto& f : fields)
-            EXPECT_EQ(db.value(QStringLiteral("SELECT type FROM pragma_table_info('%1') WHERE name = '%2'").arg(t, f.qname())),
-                      f.declaredType()) << table << "." << f.name;
+            EXPECT_EQ(
+                db.value(
+                    QStringLiteral("SELECT type FROM pragma_table_info('%1') WHERE name = '%2'").arg(t, f.qname())),
+                f.declaredType())
+                << table << "." << f.name;
     }
     EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金\"")), "0");
     EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金2\"")), "0");
@@ -68,7 +75,11 @@ TEST(InitDb, LoadsAClinicsOwnPriceList)
 
 TEST(InitDb, RefusesABadPriceListNamingTheLine)
 {
-    struct Case { const char* from; const char* to; const char* says; };
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* says;
+    };
     const Case cases[] = {
         {"再検料 = 410", "再検料 = 4l0", "行目"},
         {"再検料 = 410", "再検料 410", "行目"},
@@ -95,7 +106,8 @@ TEST(InitDb, RefusesABadPriceListNamingTheLine)
 TEST(InitDbCommand, CreatesOnceAndSaysSo)
 {
     const QString tool = qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + u("/tools/harunire-initdb");
-    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "harunire-initdb not built";
+    if (!QFileInfo::exists(tool))
+        GTEST_SKIP() << "harunire-initdb not built";
     QTemporaryDir root;
     auto run = [&](QStringList args) {
         QProcess p;

@@ -13,7 +13,10 @@ using widgets::Shape;
 
 namespace {
 
-QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+QColor pixel(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
 
 TEST(Shape, PaintsABlackOnePixelBorderFilledWithItsBrushColour)
 {
@@ -58,13 +61,14 @@ TEST(Shape, TheScreenShowsEveryColourChangeAsAFreshPaintingWould)
     button.setGeometry(10, 0, 75, 21); // its last row covers the indicator's top border
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QColor colours[] = {widgets::clLime, widgets::clWhite, QColor(255, 0, 0, 128), widgets::clSkyBlue,
-                              QColor(0, 0, 255, 60), widgets::clWhite};
+    const QColor colours[] = {widgets::clLime,    widgets::clWhite,      QColor(255, 0, 0, 128),
+                              widgets::clSkyBlue, QColor(0, 0, 255, 60), widgets::clWhite};
     for (const QColor& colour : colours) {
         SCOPED_TRACE(colour.name(QColor::HexArgb).toStdString());
         shape.setBrushColor(colour);
         QApplication::processEvents();
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown =
+            window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), fresh.size());
         EXPECT_TRUE(shown == fresh);

@@ -8,10 +8,11 @@ using namespace tables;
 TEST(ShiftJis, CountsCodePage932Bytes)
 {
     const std::pair<const char*, int> cases[] = {
-        {"", 0}, {"100%", 4}, {"３割", 4}, {"ｱｲｳ", 3}, {"ニ部位目", 8}, {"髙橋", 4}, {"①", 2}, {"～", 2}, {"∥", 2},
-        {"😀", -1}, {"〜", -1}, {"한", -1}, {"€", -1},
+        {"", 0},   {"100%", 4}, {"３割", 4}, {"ｱｲｳ", 3}, {"ニ部位目", 8}, {"髙橋", 4}, {"①", 2},
+        {"～", 2}, {"∥", 2},    {"😀", -1},   {"〜", -1}, {"한", -1},      {"€", -1},
     };
-    for (const auto& [text, bytes] : cases) EXPECT_EQ(sjis::byteCount(QString::fromUtf8(text)), bytes) << text;
+    for (const auto& [text, bytes] : cases)
+        EXPECT_EQ(sjis::byteCount(QString::fromUtf8(text)), bytes) << text;
 }
 
 TEST(ShiftJis, FoldsLookAlikesIntoEncodableCharacters)

@@ -55,7 +55,7 @@ public:
     bool endedQuietly()
     {
         return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
+               && m_process.exitCode() == 0;
     }
     void kill()
     {
@@ -73,7 +73,7 @@ class RawClient {
 public:
     explicit RawClient(const QString& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
-        sockaddr_un addr {};
+        sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         const QByteArray name = QFile::encodeName(path);
         std::memcpy(addr.sun_path, name.constData(), std::size_t(name.size()));

@@ -13,7 +13,10 @@
 using namespace tables;
 
 namespace {
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 class TableTest : public testing::Test {
 protected:
@@ -92,18 +95,26 @@ TEST_F(TableTest, FieldsStoreAsTheContractSays)
     fee.post();
 
     const std::pair<const char*, const char*> stored[] = {
-        {"料金", "integer:12340000"}, {"保険外料金", "integer:-32500"}, {"一部負担金", "integer:0"},
-        {"負傷部位数", "integer:3"},   {"年月日", "text:2026-12-11"},    {"個人id", "real:12345.0"},
-        {"負担率", "text:３割"},       {"初検料", "null:"},              {"氏名", "null:"},
+        {"料金", "integer:12340000"},
+        {"保険外料金", "integer:-32500"},
+        {"一部負担金", "integer:0"},
+        {"負傷部位数", "integer:3"},
+        {"年月日", "text:2026-12-11"},
+        {"個人id", "real:12345.0"},
+        {"負担率", "text:３割"},
+        {"初検料", "null:"},
+        {"氏名", "null:"},
     };
-    for (const auto& [field, expected] : stored) EXPECT_EQ(db.stored(field), u(expected)) << field;
+    for (const auto& [field, expected] : stored)
+        EXPECT_EQ(db.stored(field), u(expected)) << field;
 
     reopen();
     const std::pair<const char*, const char*> shown[] = {
-        {"料金", "1234"}, {"保険外料金", "-3.25"}, {"一部負担金", "0"}, {"負傷部位数", "3"},
-        {"年月日", "2026/12/11"}, {"個人id", "12345"}, {"負担率", "３割"}, {"初検料", ""},
+        {"料金", "1234"},         {"保険外料金", "-3.25"}, {"一部負担金", "0"}, {"負傷部位数", "3"},
+        {"年月日", "2026/12/11"}, {"個人id", "12345"},     {"負担率", "３割"},  {"初検料", ""},
     };
-    for (const auto& [field, expected] : shown) EXPECT_EQ(f(field).asString(), u(expected)) << field;
+    for (const auto& [field, expected] : shown)
+        EXPECT_EQ(f(field).asString(), u(expected)) << field;
     EXPECT_EQ(f("料金").asCurrency().units(), 12340000);
     EXPECT_EQ(f("年月日").asDate(), QDate(2026, 12, 11));
 }
@@ -126,17 +137,33 @@ TEST_F(TableTest, TheEmptyTextEmptiesEveryKindOfField)
 // around; nine digits at most for an integer, three for an exponent.
 TEST_F(TableTest, TypedIntegersAndNumbersAreReadAtTheEdgesOfTheirFormat)
 {
-    struct Case { const char* field; const char* text; const char* stored; };
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* stored;
+    };
     const Case cases[] = {
-        {"負傷部位数", " 12 ", "integer:12"}, {"負傷部位数", "+7", "integer:7"},
-        {"負傷部位数", "-32768", "integer:-32768"}, {"負傷部位数", "\t3\n", "integer:3"},
-        {"負傷部位数", "000000012", "integer:12"}, {"負傷部位数", "1 2", nullptr},
-        {"負傷部位数", "+ 1", nullptr}, {"負傷部位数", "0000000012", nullptr},
-        {"負傷部位数", "３", nullptr}, {"負傷部位数", "\u30001", nullptr},
-        {"個人id", ".5", "real:0.5"}, {"個人id", "5.", "real:5.0"}, {"個人id", "-1.5e2", "real:-150.0"},
-        {"個人id", " 2E+3 ", "real:2000.0"}, {"個人id", ".", nullptr}, {"個人id", "e5", nullptr},
-        {"個人id", "1e", nullptr}, {"個人id", "1e1234", nullptr}, {"個人id", "1.2.3", nullptr},
-        {"個人id", "1e+", nullptr}, {"個人id", "１", nullptr},
+        {"負傷部位数", " 12 ", "integer:12"},
+        {"負傷部位数", "+7", "integer:7"},
+        {"負傷部位数", "-32768", "integer:-32768"},
+        {"負傷部位数", "\t3\n", "integer:3"},
+        {"負傷部位数", "000000012", "integer:12"},
+        {"負傷部位数", "1 2", nullptr},
+        {"負傷部位数", "+ 1", nullptr},
+        {"負傷部位数", "0000000012", nullptr},
+        {"負傷部位数", "３", nullptr},
+        {"負傷部位数", "\u30001", nullptr},
+        {"個人id", ".5", "real:0.5"},
+        {"個人id", "5.", "real:5.0"},
+        {"個人id", "-1.5e2", "real:-150.0"},
+        {"個人id", " 2E+3 ", "real:2000.0"},
+        {"個人id", ".", nullptr},
+        {"個人id", "e5", nullptr},
+        {"個人id", "1e", nullptr},
+        {"個人id", "1e1234", nullptr},
+        {"個人id", "1.2.3", nullptr},
+        {"個人id", "1e+", nullptr},
+        {"個人id", "１", nullptr},
     };
     fee.open();
     fee.edit();
@@ -156,13 +183,25 @@ TEST_F(TableTest, TypedIntegersAndNumbersAreReadAtTheEdgesOfTheirFormat)
 
 TEST(DeclaredTypes, OnlyTheSchemasSpellingsAreUnderstood)
 {
-    struct Case { const char* declared; bool understood; FieldType type; int size; };
+    struct Case {
+        const char* declared;
+        bool understood;
+        FieldType type;
+        int size;
+    };
     const Case cases[] = {
-        {"VARCHAR(20)", true, FieldType::Text, 20}, {" varchar ( 12 ) ", true, FieldType::Text, 12},
-        {"VARCHAR(9999)", true, FieldType::Text, 9999}, {"smallint", true, FieldType::SmallInt, 0},
-        {"VARCHAR(0)", false, {}, 0},      {"VARCHAR(12345)", false, {}, 0}, {"VARCHAR(1 2)", false, {}, 0},
-        {"VARCHAR(12)x", false, {}, 0},    {"VARCHAR()", false, {}, 0},      {"VARCHAR(１２)", false, {}, 0},
-        {"TEXT", false, {}, 0},            {"VARCHAR 12", false, {}, 0},
+        {"VARCHAR(20)", true, FieldType::Text, 20},
+        {" varchar ( 12 ) ", true, FieldType::Text, 12},
+        {"VARCHAR(9999)", true, FieldType::Text, 9999},
+        {"smallint", true, FieldType::SmallInt, 0},
+        {"VARCHAR(0)", false, {}, 0},
+        {"VARCHAR(12345)", false, {}, 0},
+        {"VARCHAR(1 2)", false, {}, 0},
+        {"VARCHAR(12)x", false, {}, 0},
+        {"VARCHAR()", false, {}, 0},
+        {"VARCHAR(１２)", false, {}, 0},
+        {"TEXT", false, {}, 0},
+        {"VARCHAR 12", false, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.declared);
@@ -178,13 +217,27 @@ TEST(DeclaredTypes, OnlyTheSchemasSpellingsAreUnderstood)
 
 TEST_F(TableTest, TextAFieldCannotTakeIsRefusedAndLeavesTheFieldAsItWas)
 {
-    struct Case { const char* field; const char* text; };
+    struct Case {
+        const char* field;
+        const char* text;
+    };
     const Case cases[] = {
-        {"保険外料金", "abc"}, {"保険外料金", "1e3"},     {"保険外料金", "１０００"}, {"保険外料金", "99999999999999999"},
-        {"負傷部位数", "1.5"}, {"負傷部位数", "40000"},   {"負傷部位数", "x"},      {"年月日", "2026/13/01"},
-        {"年月日", "tomorrow"}, {"個人id", "12a"},        {"個人id", "nan"},        {"負担率", "３割引"},
-        {"負担率", "100%%"},   {"氏名", "あいうえおかきくけこさしすせそた"}, // 16 full-width: 32 bytes
-        {"氏名", "😀"},        {"カナ氏名", "〜"},
+        {"保険外料金", "abc"},
+        {"保険外料金", "1e3"},
+        {"保険外料金", "１０００"},
+        {"保険外料金", "99999999999999999"},
+        {"負傷部位数", "1.5"},
+        {"負傷部位数", "40000"},
+        {"負傷部位数", "x"},
+        {"年月日", "2026/13/01"},
+        {"年月日", "tomorrow"},
+        {"個人id", "12a"},
+        {"個人id", "nan"},
+        {"負担率", "３割引"},
+        {"負担率", "100%%"},
+        {"氏名", "あいうえおかきくけこさしすせそた"}, // 16 full-width: 32 bytes
+        {"氏名", "😀"},
+        {"カナ氏名", "〜"},
     };
     fee.open();
     fee.edit();
@@ -210,7 +263,7 @@ TEST_F(TableTest, TextFieldsHoldTheirFullShiftJisSize)
         f("負担率").setAsString(u(rate));
         EXPECT_EQ(f("負担率").asString(), u(rate));
     }
-    f("氏名").setAsString(u("あいうえおかきくけこさしすせそ")); // 15 full-width = 30 bytes
+    f("氏名").setAsString(u("あいうえおかきくけこさしすせそ"));     // 15 full-width = 30 bytes
     f("カナ氏名").setAsString(u("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎ")); // 30 half-width
     fee.post();
     EXPECT_EQ(db.stored("氏名"), u("text:あいうえおかきくけこさしすせそ"));
@@ -350,12 +403,17 @@ TEST_F(TableTest, BaseFeeTableReadsTheSamplePrices)
 
 TEST(TypedFieldList, OpenFailsNamingAMissingOrMistypedField)
 {
-    struct Case { const char* change; const char* named; };
+    struct Case {
+        const char* change;
+        const char* named;
+    };
     const Case cases[] = {
         {"ALTER TABLE \"料金\" RENAME COLUMN \"ニ部位目\" TO \"二部位目\"", "ニ部位目"},
         {"ALTER TABLE \"料金\" DROP COLUMN \"三部位目\"", "三部位目"},
-        {"ALTER TABLE \"料金\" DROP COLUMN \"初検料\"; ALTER TABLE \"料金\" ADD COLUMN \"初検料\" VARCHAR(10)", "初検料"},
-        {"ALTER TABLE \"料金\" DROP COLUMN \"負担率\"; ALTER TABLE \"料金\" ADD COLUMN \"負担率\" VARCHAR(2)", "負担率"},
+        {"ALTER TABLE \"料金\" DROP COLUMN \"初検料\"; ALTER TABLE \"料金\" ADD COLUMN \"初検料\" VARCHAR(10)",
+         "初検料"},
+        {"ALTER TABLE \"料金\" DROP COLUMN \"負担率\"; ALTER TABLE \"料金\" ADD COLUMN \"負担率\" VARCHAR(2)",
+         "負担率"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
@@ -412,18 +470,20 @@ TEST(TableReopen, SeesTheFileAsItIsAtTheOpen)
              ASSERT_TRUE(tools::createDatabase(other));
              TempDatabase::sqlAt(other, u("INSERT INTO \"料金\" (\"氏名\") VALUES ('replaced')"));
              ASSERT_EQ(::rename(QFile::encodeName(other + u("/tables.sqlite3")).constData(),
-                                QFile::encodeName(db.file()).constData()), 0);
+                                QFile::encodeName(db.file()).constData()),
+                       0);
          },
          "replaced", nullptr},
         {"a field the program needs was dropped",
          [](TempDatabase& db) { db.sql(u("ALTER TABLE \"料金\" DROP COLUMN \"三部位目\"")); }, nullptr, "三部位目"},
         {"a field the program needs changed its type",
          [](TempDatabase& db) {
-             db.sql(u("ALTER TABLE \"料金\" DROP COLUMN \"初検料\"; ALTER TABLE \"料金\" ADD COLUMN \"初検料\" VARCHAR(10)"));
+             db.sql(u("ALTER TABLE \"料金\" DROP COLUMN \"初検料\"; ALTER TABLE \"料金\" ADD COLUMN \"初検料\" "
+                      "VARCHAR(10)"));
          },
          nullptr, "初検料"},
-        {"the file was deleted",
-         [](TempDatabase& db) { ASSERT_TRUE(QFile::remove(db.file())); }, nullptr, "harunire-initdb"},
+        {"the file was deleted", [](TempDatabase& db) { ASSERT_TRUE(QFile::remove(db.file())); }, nullptr,
+         "harunire-initdb"},
         {"the file was overwritten with junk",
          [](TempDatabase& db) {
              QFile junk(db.file());
@@ -494,8 +554,10 @@ public:
     }
     ~ReadOnly()
     {
-        if (geteuid() == 0) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
-        else chmod(m_path.toUtf8().constData(), 0755);
+        if (geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+        else
+            chmod(m_path.toUtf8().constData(), 0755);
     }
     bool ok() const { return m_ok; }
 
@@ -515,7 +577,8 @@ TEST(TableErrors, AReadOnlyDatabaseOrFolderRefusesThePostAndKeepsTheEdit)
         fee.fieldByName(u("氏名")).setAsString(u("x"));
         {
             ReadOnly ro(folder ? db.folder() : db.file());
-            if (!ro.ok()) GTEST_SKIP() << "cannot make files read-only here";
+            if (!ro.ok())
+                GTEST_SKIP() << "cannot make files read-only here";
             try {
                 fee.post();
                 ADD_FAILURE() << "posted";
@@ -535,7 +598,8 @@ TEST(TableErrors, ATableOpenedReadOnlyPostsOnceTheFileIsWritableAgain)
     Table fee(db.folder(), u(schema::FeeTable));
     {
         ReadOnly ro(db.file());
-        if (!ro.ok()) GTEST_SKIP() << "cannot make files read-only here";
+        if (!ro.ok())
+            GTEST_SKIP() << "cannot make files read-only here";
         fee.open();
         fee.edit();
         fee.fieldByName(u("氏名")).setAsString(u("x"));

@@ -10,7 +10,10 @@
 using namespace tables;
 
 namespace {
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 void write(Table& fee, int visit)
 {
@@ -23,9 +26,10 @@ void write(Table& fee, int visit)
 
 QString storedVisit(const TempDatabase& db)
 {
-    return db.value(u("SELECT (\"初検料\" / 10000) || '/' || (\"保険料金合計\" / 10000) || '/' || (\"一部負担金\" / 10000)"
-                      " || '/' || (\"窓口料金\" / 10000) || '/' || (\"料金\" / 10000) || '/' || \"氏名\""
-                      " FROM \"料金\" ORDER BY rowid LIMIT 1"));
+    return db.value(
+        u("SELECT (\"初検料\" / 10000) || '/' || (\"保険料金合計\" / 10000) || '/' || (\"一部負担金\" / 10000)"
+          " || '/' || (\"窓口料金\" / 10000) || '/' || (\"料金\" / 10000) || '/' || \"氏名\""
+          " FROM \"料金\" ORDER BY rowid LIMIT 1"));
 }
 
 QString visitText(int visit)
@@ -62,15 +66,18 @@ TEST(TableFaults, EveryFailingWriteOfAPostLeavesTheOldOrTheNewRecord)
 
         EXPECT_EQ(db.value(u("PRAGMA integrity_check")), "ok");
         const QString stored = storedVisit(db);
-        if (posted) EXPECT_EQ(stored.toStdString(), visitText(2).toStdString());
-        else EXPECT_TRUE(stored == visitText(1) || stored == visitText(2)) << stored.toStdString();
+        if (posted)
+            EXPECT_EQ(stored.toStdString(), visitText(2).toStdString());
+        else
+            EXPECT_TRUE(stored == visitText(1) || stored == visitText(2)) << stored.toStdString();
         failures += posted ? 0 : 1;
 
         fee.open(); // and the table works on
         write(fee, 3);
         fee.post();
         EXPECT_EQ(storedVisit(db).toStdString(), visitText(3).toStdString());
-        if (!injected) break; // the post got through without reaching the nth write
+        if (!injected)
+            break; // the post got through without reaching the nth write
     }
     EXPECT_GT(failures, 2) << "the fault never hit a post";
 }

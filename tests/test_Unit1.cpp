@@ -21,15 +21,21 @@
 
 using tables::Table;
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // What the operator keeps from visit to visit: the patient, the last drawn
 // rate, and the long-term marks that only the other program writes.
-const std::set<QString> keptByResets = {u("個人id"), u("カナ氏名"), u("氏名"), u("負担率"),
+const std::set<QString> keptByResets = {u("個人id"),   u("カナ氏名"), u("氏名"),    u("負担率"),
                                         u("一部位目"), u("ニ部位目"), u("三部位目")};
 
 // A value every field of the fee table can take, as it reads back.
@@ -202,7 +208,10 @@ struct SiteResetCase {
     std::set<QString> emptied;
 };
 
-void PrintTo(const SiteResetCase& c, std::ostream* os) { *os << c.button; }
+void PrintTo(const SiteResetCase& c, std::ostream* os)
+{
+    *os << c.button;
+}
 
 class Unit1SiteResetTest : public Unit1Test, public testing::WithParamInterface<SiteResetCase> {};
 
@@ -225,9 +234,7 @@ TEST_P(Unit1SiteResetTest, EmptiesItsSiteOnly)
     for (int n = 1; n <= 28; ++n)
         EXPECT_EQ(shape(n)->brushColor(), c.whitened.count(n) ? widgets::clWhite : widgets::clLime) << n;
     for (int n = 1; n <= 6; ++n)
-        EXPECT_EQ(siteBox(n)->text(),
-                  n == c.site ? QString() : QString::number(n * 100))
-            << n;
+        EXPECT_EQ(siteBox(n)->text(), n == c.site ? QString() : QString::number(n * 100)) << n;
     const Record fee = stored(tables::schema::FeeTable);
     for (const tables::FieldDef& def : tables::schema::feeFields()) {
         if (def.qname() == u("氏名"))
@@ -242,11 +249,11 @@ TEST_P(Unit1SiteResetTest, EmptiesItsSiteOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Sites, Unit1SiteResetTest,
-    testing::Values(SiteResetCase{"Button105", 1, {26, 1, 4, 7}, {u("後療料1"), u("温罨法料1"), u("電療料1"), u("冷罨法料1")}},
-                    SiteResetCase{"Button106", 2, {27, 2, 5, 8}, {u("後療料2"), u("温罨法料2"), u("電療料2"), u("冷罨法料2")}},
-                    SiteResetCase{"Button107", 3, {28, 3, 6, 9}, {u("後療料3"), u("温罨法料3"), u("電療料3"), u("冷罨法料3")}},
-                    SiteResetCase{"Button108", 4, {}, {}},
-                    SiteResetCase{"Button109", 5, {}, {}}),
+    testing::Values(
+        SiteResetCase{"Button105", 1, {26, 1, 4, 7}, {u("後療料1"), u("温罨法料1"), u("電療料1"), u("冷罨法料1")}},
+        SiteResetCase{"Button106", 2, {27, 2, 5, 8}, {u("後療料2"), u("温罨法料2"), u("電療料2"), u("冷罨法料2")}},
+        SiteResetCase{"Button107", 3, {28, 3, 6, 9}, {u("後療料3"), u("温罨法料3"), u("電療料3"), u("冷罨法料3")}},
+        SiteResetCase{"Button108", 4, {}, {}}, SiteResetCase{"Button109", 5, {}, {}}),
     [](const testing::TestParamInfo<SiteResetCase>& info) { return std::string(info.param.button); });
 
 TEST_F(Unit1Test, ForceEditThenTypingThenEndEditStoresWhatWasTyped)
@@ -414,7 +421,8 @@ TEST_F(Unit1Test, WithTwoRecordsOnlyTheFirstIsTouched)
     db.sql(u("INSERT INTO \"料金\" (rowid, \"氏名\", \"初検料\", \"保険料金合計\") VALUES "
              "(1, 'first', 15500000, 20000000), (2, 'second', 15500000, 30000000)"));
     db.sql(u("INSERT INTO \"料金2\" (rowid, \"金属副子\") VALUES (1, 10000000), (2, 20000000)"));
-    const QString second = u("SELECT quote(\"氏名\") || quote(\"初検料\") || quote(\"保険料金合計\") FROM \"料金\" WHERE rowid = 2");
+    const QString second =
+        u("SELECT quote(\"氏名\") || quote(\"初検料\") || quote(\"保険料金合計\") FROM \"料金\" WHERE rowid = 2");
     const QString secondExtra = u("SELECT quote(\"金属副子\") FROM \"料金2\" WHERE rowid = 2");
     const QString before = db.value(second);
     const QString beforeExtra = db.value(secondExtra);
@@ -427,7 +435,8 @@ TEST_F(Unit1Test, WithTwoRecordsOnlyTheFirstIsTouched)
 
     EXPECT_EQ(db.value(second), before);
     EXPECT_EQ(db.value(secondExtra), beforeExtra);
-    EXPECT_EQ(db.value(u("SELECT quote(\"氏名\") || quote(\"初検料\") FROM \"料金\" WHERE rowid = 1")), u("'Sato'NULL"));
+    EXPECT_EQ(db.value(u("SELECT quote(\"氏名\") || quote(\"初検料\") FROM \"料金\" WHERE rowid = 1")),
+              u("'Sato'NULL"));
     EXPECT_EQ(db.value(u("SELECT quote(\"金属副子\") FROM \"料金2\" WHERE rowid = 1")), u("NULL"));
     EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金\"")), "2");
 }

@@ -20,17 +20,29 @@ struct Column {
 };
 
 const Column columns[] = {
-    {1, {"後療料1", "温罨法料1", "電療料1", "冷罨法料1"}, {1, 4, 7, 26}, {"505", "75", "30", "81"}, {"404", "60", "24"},
+    {1,
+     {"後療料1", "温罨法料1", "電療料1", "冷罨法料1"},
+     {1, 4, 7, 26},
+     {"505", "75", "30", "81"},
+     {"404", "60", "24"},
      {"851", "1001", "721", "901", "731"}},
-    {2, {"後療料2", "温罨法料2", "電療料2", "冷罨法料2"}, {2, 5, 8, 27}, {"510", "80", "35", "82"}, {"408", "64", "28"},
+    {2,
+     {"後療料2", "温罨法料2", "電療料2", "冷罨法料2"},
+     {2, 5, 8, 27},
+     {"510", "80", "35", "82"},
+     {"408", "64", "28"},
      {"851", "1001", "721", "901", "731"}},
     // The third site gets fracture aftercare at 70 %, to whole yen with halves up.
-    {3, {"後療料3", "温罨法料3", "電療料3", "冷罨法料3"}, {3, 6, 9, 28}, {"515", "85", "40", "83"}, {"412", "68", "32"},
+    {3,
+     {"後療料3", "温罨法料3", "電療料3", "冷罨法料3"},
+     {3, 6, 9, 28},
+     {"515", "85", "40", "83"},
+     {"412", "68", "32"},
      {"596", "701", "505", "631", "512"}},
 };
 
-const char* const fracturePrices[] = {"骨折後療料", "骨折後療料拘縮2関節以上", "不全骨折後療料", "不全骨折後療料拘縮2関節",
-                                      "脱臼後療料"};
+const char* const fracturePrices[] = {"骨折後療料", "骨折後療料拘縮2関節以上", "不全骨折後療料",
+                                      "不全骨折後療料拘縮2関節", "脱臼後療料"};
 const int fracturePriceYen[] = {851, 1001, 721, 901, 731};
 
 // What a column holds: its four fields in the order above, which of its
@@ -77,7 +89,9 @@ protected:
 
     void arrange(const Column& c, const ColumnState& s)
     {
-        write(form->Table1, {{c.fields[0], s.fields[0]}, {c.fields[1], s.fields[1]}, {c.fields[2], s.fields[2]},
+        write(form->Table1, {{c.fields[0], s.fields[0]},
+                             {c.fields[1], s.fields[1]},
+                             {c.fields[2], s.fields[2]},
                              {c.fields[3], s.fields[3]}});
         for (int i = 0; i < 4; ++i)
             paint(c.shapes[i], s.lime.contains(indicatorLetters[i]));
@@ -86,7 +100,10 @@ protected:
 };
 
 // Every column holding something in every field and box, all indicators white.
-ColumnState filled(const Column& c) { return {{u8("9"), u8("8"), u8("7"), u8("6")}, {}, QString::number(c.site * 1000)}; }
+ColumnState filled(const Column& c)
+{
+    return {{u8("9"), u8("8"), u8("7"), u8("6")}, {}, QString::number(c.site * 1000)};
+}
 
 // How a press leaves a field, relative to the column before the first press.
 enum class V { Kept, Empty, Price, LongTerm, Fracture };
@@ -107,28 +124,58 @@ struct FamilyCase {
 
 using enum V;
 const FamilyCase families[] = {
-    {"ColdCompress", {57, 58, 59}, -1,
-     {{Kept, Empty, Empty, Price}, "C", false}, {{Kept, Empty, Empty, Empty}, "", false}},
-    {"WarmCompressWithElectrotherapy", {96, 97, 98}, -1,
-     {{Kept, Price, Price, Empty}, "W", true}, {{Kept, Empty, Empty, Empty}, "", true}},
-    {"SprainAftercare", {78, 79, 80}, -1,
-     {{Price, Kept, Kept, Empty}, "S", true}, {{Empty, Kept, Kept, Empty}, "", true}},
-    {"LongTermAftercare", {99, 100, 101}, -1,
-     {{LongTerm, LongTerm, LongTerm, Empty}, "L", true}, {{Empty, Empty, Empty, Empty}, "", true}},
+    {"ColdCompress",
+     {57, 58, 59},
+     -1,
+     {{Kept, Empty, Empty, Price}, "C", false},
+     {{Kept, Empty, Empty, Empty}, "", false}},
+    {"WarmCompressWithElectrotherapy",
+     {96, 97, 98},
+     -1,
+     {{Kept, Price, Price, Empty}, "W", true},
+     {{Kept, Empty, Empty, Empty}, "", true}},
+    {"SprainAftercare",
+     {78, 79, 80},
+     -1,
+     {{Price, Kept, Kept, Empty}, "S", true},
+     {{Empty, Kept, Kept, Empty}, "", true}},
+    {"LongTermAftercare",
+     {99, 100, 101},
+     -1,
+     {{LongTerm, LongTerm, LongTerm, Empty}, "L", true},
+     {{Empty, Empty, Empty, Empty}, "", true}},
     // No toggle: the second press writes the same amount again.
-    {"FractureAftercare", {81, 82, 83}, 0,
-     {{Fracture, Kept, Kept, Kept}, "", true}, {{Fracture, Kept, Kept, Kept}, "", true}},
-    {"FractureAftercareWithContracture", {84, 85, 86}, 1,
-     {{Fracture, Kept, Kept, Kept}, "", true}, {{Fracture, Kept, Kept, Kept}, "", true}},
-    {"IncompleteFractureAftercare", {87, 88, 89}, 2,
-     {{Fracture, Kept, Kept, Kept}, "", true}, {{Fracture, Kept, Kept, Kept}, "", true}},
-    {"IncompleteFractureAftercareWithContracture", {90, 91, 92}, 3,
-     {{Fracture, Kept, Kept, Kept}, "", true}, {{Fracture, Kept, Kept, Kept}, "", true}},
-    {"DislocationAftercare", {93, 94, 95}, 4,
-     {{Fracture, Kept, Kept, Kept}, "", true}, {{Fracture, Kept, Kept, Kept}, "", true}},
+    {"FractureAftercare",
+     {81, 82, 83},
+     0,
+     {{Fracture, Kept, Kept, Kept}, "", true},
+     {{Fracture, Kept, Kept, Kept}, "", true}},
+    {"FractureAftercareWithContracture",
+     {84, 85, 86},
+     1,
+     {{Fracture, Kept, Kept, Kept}, "", true},
+     {{Fracture, Kept, Kept, Kept}, "", true}},
+    {"IncompleteFractureAftercare",
+     {87, 88, 89},
+     2,
+     {{Fracture, Kept, Kept, Kept}, "", true},
+     {{Fracture, Kept, Kept, Kept}, "", true}},
+    {"IncompleteFractureAftercareWithContracture",
+     {90, 91, 92},
+     3,
+     {{Fracture, Kept, Kept, Kept}, "", true},
+     {{Fracture, Kept, Kept, Kept}, "", true}},
+    {"DislocationAftercare",
+     {93, 94, 95},
+     4,
+     {{Fracture, Kept, Kept, Kept}, "", true},
+     {{Fracture, Kept, Kept, Kept}, "", true}},
 };
 
-void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FamilyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 ColumnState expected(const Column& c, const FamilyCase& family, const Outcome& o)
 {
@@ -146,8 +193,7 @@ ColumnState expected(const Column& c, const FamilyCase& family, const Outcome& o
     return s;
 }
 
-class AftercareFamilyTest : public AftercareTest,
-                            public testing::WithParamInterface<std::tuple<FamilyCase, int>> {};
+class AftercareFamilyTest : public AftercareTest, public testing::WithParamInterface<std::tuple<FamilyCase, int>> {};
 
 // Each button works on its own column only: the other two keep their fields,
 // indicators and boxes.
@@ -172,10 +218,11 @@ TEST_P(AftercareFamilyTest, PressedTwiceAppliesThenRemovesInItsOwnColumnOnly)
     expectNoErrors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, AftercareFamilyTest, testing::Combine(testing::ValuesIn(families), testing::Range(0, 3)),
+INSTANTIATE_TEST_SUITE_P(Columns, AftercareFamilyTest,
+                         testing::Combine(testing::ValuesIn(families), testing::Range(0, 3)),
                          [](const testing::TestParamInfo<std::tuple<FamilyCase, int>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_Site" +
-                                    std::to_string(std::get<1>(info.param) + 1);
+                             return std::string(std::get<0>(info.param).name) + "_Site"
+                                    + std::to_string(std::get<1>(info.param) + 1);
                          });
 
 // What an apply turns off beside it, and what it must leave: column 1, each
@@ -190,7 +237,9 @@ struct ExclusionCase {
 TEST_F(AftercareTest, EachApplyEmptiesWhatCannotStandBesideItAndLeavesTheRest)
 {
     const QStringList full{u8("9"), u8("8"), u8("7"), u8("6")};
-    const auto with = [&](const char* lime) { return ColumnState{{full[0], full[1], full[2], full[3]}, u8(lime), u8("1000")}; };
+    const auto with = [&](const char* lime) {
+        return ColumnState{{full[0], full[1], full[2], full[3]}, u8(lime), u8("1000")};
+    };
     const auto s = [](const char* a, const char* w, const char* e, const char* c, const char* lime, const char* box) {
         return ColumnState{{u8(a), u8(w), u8(e), u8(c)}, u8(lime), u8(box)};
     };
@@ -268,7 +317,10 @@ struct PriceCase {
     const char* written;
 };
 
-void PrintTo(const PriceCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PriceCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class AftercarePriceTest : public AftercareTest, public testing::WithParamInterface<PriceCase> {};
 

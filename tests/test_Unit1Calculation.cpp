@@ -86,7 +86,7 @@ struct RateCase {
 TEST_F(Unit1CalculationTest, WorkedExampleAtEachRate)
 {
     const RateCase cases[] = {
-        {30, "３割", "2090", "2390"}, {0, "２割", "1390", "1690"}, {31, "１割", "700", "1000"},
+        {30, "３割", "2090", "2390"}, {0, "２割", "1390", "1690"},  {31, "１割", "700", "1000"},
         {32, "０割", "0", "300"},     {42, "100%", "6970", "7270"},
     };
     start();
@@ -121,7 +121,8 @@ TEST_F(Unit1CalculationTest, WorkedExampleAtEachRate)
         };
         for (const auto& [field, value] : expected)
             EXPECT_EQ(fee[field], value) << field.toStdString();
-        EXPECT_EQ(stored(tables::schema::ExtraFeeTable), (Record{{u8("金属副子"), u8("1000")}, {u8("夜間暴風難路"), {}}}));
+        EXPECT_EQ(stored(tables::schema::ExtraFeeTable),
+                  (Record{{u8("金属副子"), u8("1000")}, {u8("夜間暴風難路"), {}}}));
         EXPECT_FALSE(editing(form->Table1) || editing(form->Table2));
 
         EXPECT_EQ(box("DBEdit17")->text(), u8(c.rate));
@@ -153,7 +154,7 @@ struct CopaymentCase {
 TEST_F(Unit1CalculationTest, CopaymentIsRoundedToTenYen)
 {
     const CopaymentCase cases[] = {
-        {"1650", 30, "500"}, {"1640", 30, "490"}, {"25", 0, "10"},   {"24", 0, "0"},
+        {"1650", 30, "500"},      {"1640", 30, "490"}, {"25", 0, "10"},   {"24", 0, "0"},
         {"1234.5", 42, "1234.5"}, {"1234.5", 32, "0"}, {"697", 31, "70"}, {"1250", 30, "380"},
     };
     start();
@@ -178,8 +179,8 @@ TEST_F(Unit1CalculationTest, NothingEnteredGivesZerosAndEmptiesTheFeeOutsideInsu
     calculate(42);
     EXPECT_TRUE(errors.isEmpty()) << errorText().toStdString();
     const Record fee = stored();
-    for (const char* zero : {"施療料1", "施療料2", "施療料3", "保険料金合計", "一部負担金", "負傷部位数", "窓口料金", "料金",
-                             "その他の保険加算料金"})
+    for (const char* zero : {"施療料1", "施療料2", "施療料3", "保険料金合計", "一部負担金", "負傷部位数", "窓口料金",
+                             "料金", "その他の保険加算料金"})
         EXPECT_EQ(fee.at(u8(zero)), u8("0")) << zero;
     EXPECT_EQ(fee.at(u8("保険外料金")), QString());
 }

@@ -10,10 +10,18 @@ namespace {
 // A price list in which every price an injury button may read differs from
 // all others, so the amount in the box tells which field was read.
 const std::pair<const char*, const char*> prices[] = {
-    {"施療料1", "761"},           {"施療料2", "762"},           {"施療料3", "763"},
-    {"大腿骨整復料", "11800"},    {"鎖骨骨折整復料", "5500"},   {"骨盤不全骨折固定料", "9500"},
-    {"前腕不全骨折固定料", "3300"}, {"肋骨不全骨折固定料", "4100"}, {"手根骨不全骨折固定料", "2200"},
-    {"肩関節脱臼整復料", "3800"}, {"股関節脱臼整復料", "4001"}, {"肘関節脱臼整復料", "4002"},
+    {"施療料1", "761"},
+    {"施療料2", "762"},
+    {"施療料3", "763"},
+    {"大腿骨整復料", "11800"},
+    {"鎖骨骨折整復料", "5500"},
+    {"骨盤不全骨折固定料", "9500"},
+    {"前腕不全骨折固定料", "3300"},
+    {"肋骨不全骨折固定料", "4100"},
+    {"手根骨不全骨折固定料", "2200"},
+    {"肩関節脱臼整復料", "3800"},
+    {"股関節脱臼整復料", "4001"},
+    {"肘関節脱臼整復料", "4002"},
     {"顎関節脱臼整復料", "2600.5"},
 };
 
@@ -37,7 +45,10 @@ const GridRow grid[] = {
     {"脱臼K", {"2600.5", "2600.5", "2600.5", "2600.5", "2600.5"}},
 };
 
-QString injuryButton(int row, int site) { return QStringLiteral("Button%1").arg(2 + 5 * (row - 1) + (site - 1)); }
+QString injuryButton(int row, int site)
+{
+    return QStringLiteral("Button%1").arg(2 + 5 * (row - 1) + (site - 1));
+}
 
 // The fee column of sites 1-3: what an injury button withdraws, and the
 // cold compress that goes with an initial treatment and stays.
@@ -54,7 +65,10 @@ const Column columns[] = {
 constexpr const char* columnFees[] = {"後療料1", "温罨法料1", "電療料1", "冷罨法料1", "後療料2", "温罨法料2",
                                       "電療料2", "冷罨法料2", "後療料3", "温罨法料3", "電療料3", "冷罨法料3"};
 
-const Column* columnOf(int site) { return site <= 3 ? &columns[site - 1] : nullptr; }
+const Column* columnOf(int site)
+{
+    return site <= 3 ? &columns[site - 1] : nullptr;
+}
 
 class Unit1InjuriesTest : public Unit1Fixture {
 protected:

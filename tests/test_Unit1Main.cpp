@@ -2,7 +2,10 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // The real multisite program on a data root and a session of its own.
 class Unit1MainTest : public RealProgramTest {

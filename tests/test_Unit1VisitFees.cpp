@@ -14,8 +14,8 @@ using tables::schema::FeeTable;
 
 // The visit-wide fields these buttons write, with the table holding each.
 const std::pair<const char*, const char*> visitFields[] = {
-    {FeeTable, "初検料"},     {FeeTable, "初検時相談支援料"}, {FeeTable, "再検料"},     {FeeTable, "往療料"},
-    {FeeTable, "時間外加算"}, {FeeTable, "深夜加算"},         {FeeTable, "休日加算"},   {FeeTable, "施術情報提供料"},
+    {FeeTable, "初検料"},        {FeeTable, "初検時相談支援料"},  {FeeTable, "再検料"},   {FeeTable, "往療料"},
+    {FeeTable, "時間外加算"},    {FeeTable, "深夜加算"},          {FeeTable, "休日加算"}, {FeeTable, "施術情報提供料"},
     {ExtraFeeTable, "金属副子"}, {ExtraFeeTable, "夜間暴風難路"},
 };
 
@@ -57,11 +57,11 @@ protected:
     VisitFeeTest()
     {
         const std::pair<const char*, int> prices[] = {
-            {"初検料", 1550},          {"初検時相談支援料", 100},  {"再検料", 410},
-            {"往療料2ｋｍ以内", 2301}, {"往療料2から4ｋｍ", 2302}, {"往療料4から6ｋｍ", 2553},
-            {"往療料6から8ｋｍ", 2554}, {"往療料上限", 2555},      {"時間外加算", 540},
-            {"深夜加算", 1560},        {"休日加算", 1570},         {"施術情報提供料", 480},
-            {"金属副子加算大型", 1000}, {"金属副子加算中型", 800}, {"金属副子加算小型", 600},
+            {"初検料", 1550},           {"初検時相談支援料", 100},  {"再検料", 410},
+            {"往療料2ｋｍ以内", 2301},  {"往療料2から4ｋｍ", 2302}, {"往療料4から6ｋｍ", 2553},
+            {"往療料6から8ｋｍ", 2554}, {"往療料上限", 2555},       {"時間外加算", 540},
+            {"深夜加算", 1560},         {"休日加算", 1570},         {"施術情報提供料", 480},
+            {"金属副子加算大型", 1000}, {"金属副子加算中型", 800},  {"金属副子加算小型", 600},
         };
         for (const auto& [field, yen] : prices)
             price(field, yen);
@@ -107,7 +107,10 @@ struct ToggleCase {
     std::map<QString, QString> applied;
 };
 
-void PrintTo(const ToggleCase& c, std::ostream* os) { *os << "Button" << c.button; }
+void PrintTo(const ToggleCase& c, std::ostream* os)
+{
+    *os << "Button" << c.button;
+}
 
 class VisitFeeToggleTest : public VisitFeeTest, public testing::WithParamInterface<ToggleCase> {};
 
@@ -133,22 +136,19 @@ TEST_P(VisitFeeToggleTest, PressAppliesAndPressAgainRemoves)
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, VisitFeeToggleTest,
-    testing::Values(ToggleCase{102, 23, {}, {{u8("初検料"), u8("1550")}}},
-                    ToggleCase{103, 24, {}, {{u8("初検料"), u8("1550")}, {u8("初検時相談支援料"), u8("100")}}},
-                    ToggleCase{104, 25, {}, {{u8("再検料"), u8("410")}}},
-                    ToggleCase{60, 10, {}, {{u8("往療料"), u8("2301")}}},
-                    ToggleCase{61, 11, {}, {{u8("往療料"), u8("2302")}}},
-                    ToggleCase{62, 12, {}, {{u8("往療料"), u8("2553")}}},
-                    ToggleCase{63, 13, {}, {{u8("往療料"), u8("2554")}}},
-                    ToggleCase{64, 14, {}, {{u8("往療料"), u8("2555")}}},
-                    ToggleCase{65, 15, {102}, {{u8("時間外加算"), u8("540")}}},
-                    ToggleCase{66, 16, {103}, {{u8("深夜加算"), u8("1560")}}},
-                    ToggleCase{67, 17, {102}, {{u8("休日加算"), u8("1570")}}},
-                    ToggleCase{71, 22, {102, 63}, {{u8("夜間暴風難路"), u8("2554")}}},
-                    ToggleCase{68, 19, {}, {{u8("金属副子"), u8("1000")}}},
-                    ToggleCase{69, 20, {}, {{u8("金属副子"), u8("800")}}},
-                    ToggleCase{70, 21, {}, {{u8("金属副子"), u8("600")}}},
-                    ToggleCase{72, 18, {}, {{u8("施術情報提供料"), u8("480")}}}),
+    testing::Values(
+        ToggleCase{102, 23, {}, {{u8("初検料"), u8("1550")}}},
+        ToggleCase{103, 24, {}, {{u8("初検料"), u8("1550")}, {u8("初検時相談支援料"), u8("100")}}},
+        ToggleCase{104, 25, {}, {{u8("再検料"), u8("410")}}}, ToggleCase{60, 10, {}, {{u8("往療料"), u8("2301")}}},
+        ToggleCase{61, 11, {}, {{u8("往療料"), u8("2302")}}}, ToggleCase{62, 12, {}, {{u8("往療料"), u8("2553")}}},
+        ToggleCase{63, 13, {}, {{u8("往療料"), u8("2554")}}}, ToggleCase{64, 14, {}, {{u8("往療料"), u8("2555")}}},
+        ToggleCase{65, 15, {102}, {{u8("時間外加算"), u8("540")}}},
+        ToggleCase{66, 16, {103}, {{u8("深夜加算"), u8("1560")}}},
+        ToggleCase{67, 17, {102}, {{u8("休日加算"), u8("1570")}}},
+        ToggleCase{71, 22, {102, 63}, {{u8("夜間暴風難路"), u8("2554")}}},
+        ToggleCase{68, 19, {}, {{u8("金属副子"), u8("1000")}}}, ToggleCase{69, 20, {}, {{u8("金属副子"), u8("800")}}},
+        ToggleCase{70, 21, {}, {{u8("金属副子"), u8("600")}}},
+        ToggleCase{72, 18, {}, {{u8("施術情報提供料"), u8("480")}}}),
     [](const testing::TestParamInfo<ToggleCase>& info) { return "Button" + std::to_string(info.param.button); });
 
 // What each press turns off beside it and what it leaves, from states
@@ -164,28 +164,37 @@ TEST_F(VisitFeeTest, EachPressEndsWhatCannotStandBesideItAndLeavesTheRest)
 {
     const ExclusionCase cases[] = {
         {"first examination ends consultation and re-examination",
-         state({24, 25, 18}, {{"初検料", "9"}, {"初検時相談支援料", "100"}, {"再検料", "410"}, {"施術情報提供料", "480"}}), 102,
-         state({23, 18}, {{"初検料", "1550"}, {"施術情報提供料", "480"}})},
-        {"first examination with consultation ends the others",
-         state({23, 25}, {{"初検料", "9"}, {"再検料", "410"}}), 103,
-         state({24}, {{"初検料", "1550"}, {"初検時相談支援料", "100"}})},
+         state({24, 25, 18},
+               {{"初検料", "9"}, {"初検時相談支援料", "100"}, {"再検料", "410"}, {"施術情報提供料", "480"}}),
+         102, state({23, 18}, {{"初検料", "1550"}, {"施術情報提供料", "480"}})},
+        {"first examination with consultation ends the others", state({23, 25}, {{"初検料", "9"}, {"再検料", "410"}}),
+         103, state({24}, {{"初検料", "1550"}, {"初検時相談支援料", "100"}})},
         {"re-examination ends the first examination, its surcharges and site 1's initial treatment",
-         state({23, 24, 15, 16, 17, 22, 10, 19, 18},
-               {{"初検料", "1550"}, {"初検時相談支援料", "100"}, {"時間外加算", "540"}, {"深夜加算", "1560"},
-                {"休日加算", "1570"}, {"往療料", "2301"}, {"夜間暴風難路", "2301"}, {"金属副子", "1000"},
-                {"施術情報提供料", "480"}}),
+         state({23, 24, 15, 16, 17, 22, 10, 19, 18}, {{"初検料", "1550"},
+                                                      {"初検時相談支援料", "100"},
+                                                      {"時間外加算", "540"},
+                                                      {"深夜加算", "1560"},
+                                                      {"休日加算", "1570"},
+                                                      {"往療料", "2301"},
+                                                      {"夜間暴風難路", "2301"},
+                                                      {"金属副子", "1000"},
+                                                      {"施術情報提供料", "480"}}),
          104,
-         state({25, 10, 19, 18}, {{"再検料", "410"}, {"往療料", "2301"}, {"金属副子", "1000"}, {"施術情報提供料", "480"}}, "")},
+         state({25, 10, 19, 18},
+               {{"再検料", "410"}, {"往療料", "2301"}, {"金属副子", "1000"}, {"施術情報提供料", "480"}}, "")},
         {"a travel band ends the other bands and the time surcharges",
-         state({23, 11, 15, 16, 17}, {{"初検料", "1550"}, {"往療料", "2302"}, {"時間外加算", "540"}, {"深夜加算", "1560"},
+         state({23, 11, 15, 16, 17}, {{"初検料", "1550"},
+                                      {"往療料", "2302"},
+                                      {"時間外加算", "540"},
+                                      {"深夜加算", "1560"},
                                       {"休日加算", "1570"}}),
          60, state({23, 10}, {{"初検料", "1550"}, {"往療料", "2301"}})},
         {"the night/storm surcharge follows a change of band",
          state({23, 11, 22}, {{"初検料", "1550"}, {"往療料", "2302"}, {"夜間暴風難路", "2302"}}), 62,
          state({23, 12, 22}, {{"初検料", "1550"}, {"往療料", "2553"}, {"夜間暴風難路", "2553"}})},
         {"a time surcharge ends the others, the travel bands and the night/storm surcharge",
-         state({23, 16, 17, 10, 11, 12, 13, 14, 22}, {{"初検料", "1550"}, {"深夜加算", "1560"}, {"休日加算", "1570"},
-                                                      {"夜間暴風難路", "300"}}),
+         state({23, 16, 17, 10, 11, 12, 13, 14, 22},
+               {{"初検料", "1550"}, {"深夜加算", "1560"}, {"休日加算", "1570"}, {"夜間暴風難路", "300"}}),
          65, state({23, 15}, {{"初検料", "1550"}, {"時間外加算", "540"}})},
         {"a time surcharge beside a travel fee only empties itself",
          state({23, 10}, {{"初検料", "1550"}, {"往療料", "2301"}, {"深夜加算", "1560"}}), 66,
@@ -194,11 +203,10 @@ TEST_F(VisitFeeTest, EachPressEndsWhatCannotStandBesideItAndLeavesTheRest)
          state({15, 25}, {{"再検料", "410"}, {"時間外加算", "540"}}), 65,
          state({15, 25}, {{"再検料", "410"}, {"時間外加算", "540"}})},
         {"a white time surcharge without a first examination does nothing", state({}, {}), 67, state({}, {})},
-        {"the night/storm surcharge takes the travel fee",
-         state({23, 10}, {{"初検料", "1550"}, {"往療料", "2301"}}), 71,
-         state({23, 10, 22}, {{"初検料", "1550"}, {"往療料", "2301"}, {"夜間暴風難路", "2301"}})},
-        {"the night/storm surcharge without a travel fee does nothing",
-         state({23}, {{"初検料", "1550"}}), 71, state({23}, {{"初検料", "1550"}})},
+        {"the night/storm surcharge takes the travel fee", state({23, 10}, {{"初検料", "1550"}, {"往療料", "2301"}}),
+         71, state({23, 10, 22}, {{"初検料", "1550"}, {"往療料", "2301"}, {"夜間暴風難路", "2301"}})},
+        {"the night/storm surcharge without a travel fee does nothing", state({23}, {{"初検料", "1550"}}), 71,
+         state({23}, {{"初検料", "1550"}})},
         {"the night/storm surcharge without a first examination does nothing",
          state({10, 22}, {{"往療料", "2301"}, {"夜間暴風難路", "2301"}}), 71,
          state({10, 22}, {{"往療料", "2301"}, {"夜間暴風難路", "2301"}})},
@@ -212,7 +220,8 @@ TEST_F(VisitFeeTest, EachPressEndsWhatCannotStandBesideItAndLeavesTheRest)
          state({23, 15, 19}, {{"初検料", "1550"}, {"時間外加算", "540"}, {"金属副子", "1000"}}), 102,
          state({19}, {{"金属副子", "1000"}})},
         {"removing the first examination with consultation ends its night/storm surcharge",
-         state({24, 10, 22}, {{"初検料", "1550"}, {"初検時相談支援料", "100"}, {"往療料", "2301"}, {"夜間暴風難路", "2301"}}),
+         state({24, 10, 22},
+               {{"初検料", "1550"}, {"初検時相談支援料", "100"}, {"往療料", "2301"}, {"夜間暴風難路", "2301"}}),
          103, state({10}, {{"往療料", "2301"}})},
         // The night/storm surcharge is the travel fee again and cannot stand without it.
         {"removing the travel band ends the night/storm surcharge",
@@ -239,7 +248,10 @@ struct EmptyPriceCase {
     const char* field;
 };
 
-void PrintTo(const EmptyPriceCase& c, std::ostream* os) { *os << "Button" << c.button; }
+void PrintTo(const EmptyPriceCase& c, std::ostream* os)
+{
+    *os << "Button" << c.button;
+}
 
 class VisitFeeEmptyPriceTest : public VisitFeeTest, public testing::WithParamInterface<EmptyPriceCase> {};
 
@@ -255,16 +267,17 @@ TEST_P(VisitFeeEmptyPriceTest, ChargesZeroYen)
     expectNoErrors();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prices, VisitFeeEmptyPriceTest,
-    testing::Values(EmptyPriceCase{102, "初検料", {}, FeeTable, "初検料"},
-                    EmptyPriceCase{103, "初検時相談支援料", {}, FeeTable, "初検時相談支援料"},
-                    EmptyPriceCase{104, "再検料", {}, FeeTable, "再検料"},
-                    EmptyPriceCase{64, "往療料上限", {}, FeeTable, "往療料"},
-                    EmptyPriceCase{66, "深夜加算", {102}, FeeTable, "深夜加算"},
-                    EmptyPriceCase{69, "金属副子加算中型", {}, ExtraFeeTable, "金属副子"},
-                    EmptyPriceCase{72, "施術情報提供料", {}, FeeTable, "施術情報提供料"}),
-    [](const testing::TestParamInfo<EmptyPriceCase>& info) { return "Button" + std::to_string(info.param.button); });
+INSTANTIATE_TEST_SUITE_P(Prices, VisitFeeEmptyPriceTest,
+                         testing::Values(EmptyPriceCase{102, "初検料", {}, FeeTable, "初検料"},
+                                         EmptyPriceCase{103, "初検時相談支援料", {}, FeeTable, "初検時相談支援料"},
+                                         EmptyPriceCase{104, "再検料", {}, FeeTable, "再検料"},
+                                         EmptyPriceCase{64, "往療料上限", {}, FeeTable, "往療料"},
+                                         EmptyPriceCase{66, "深夜加算", {102}, FeeTable, "深夜加算"},
+                                         EmptyPriceCase{69, "金属副子加算中型", {}, ExtraFeeTable, "金属副子"},
+                                         EmptyPriceCase{72, "施術情報提供料", {}, FeeTable, "施術情報提供料"}),
+                         [](const testing::TestParamInfo<EmptyPriceCase>& info) {
+                             return "Button" + std::to_string(info.param.button);
+                         });
 
 // A travel fee of 0 yen is a travel fee: it blocks the time surcharges and
 // carries a night/storm surcharge of 0 yen.
@@ -369,12 +382,24 @@ TEST_F(VisitFeeTest, AVisitPressedInThenCalculatedGivesTheHandComputedBill)
     // 30 % is 4462.8, to 10 yen 4460; sites 1 and 2 by their boxes, site 3 by its aftercare.
     const std::map<QString, QString> bill = stored(FeeTable);
     const std::pair<const char*, const char*> expected[] = {
-        {"施療料1", "760"},      {"施療料2", "5500"},         {"施療料3", "0"},
-        {"後療料3", "595"},      {"冷罨法料1", "85"},         {"往療料", "2553"},
-        {"保険料金合計", "14876"}, {"負担率", "３割"},           {"一部負担金", "4460"},
-        {"保険外料金", "300"},   {"窓口料金", "4760"},         {"料金", "4760"},
-        {"その他の保険加算料金", "3353"}, {"負傷部位数", "3"}, {"年月日", "2025/03/14"},
-        {"年", "2025"},          {"月", "3"},                  {"日", "14"},
+        {"施療料1", "760"},
+        {"施療料2", "5500"},
+        {"施療料3", "0"},
+        {"後療料3", "595"},
+        {"冷罨法料1", "85"},
+        {"往療料", "2553"},
+        {"保険料金合計", "14876"},
+        {"負担率", "３割"},
+        {"一部負担金", "4460"},
+        {"保険外料金", "300"},
+        {"窓口料金", "4760"},
+        {"料金", "4760"},
+        {"その他の保険加算料金", "3353"},
+        {"負傷部位数", "3"},
+        {"年月日", "2025/03/14"},
+        {"年", "2025"},
+        {"月", "3"},
+        {"日", "14"},
     };
     for (const auto& [field, value] : expected)
         EXPECT_EQ(bill.at(u8(field)), u8(value)) << field;

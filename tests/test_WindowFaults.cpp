@@ -16,7 +16,10 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 class WindowFaults : public WindowTest {
 protected:
@@ -89,7 +92,8 @@ TEST_F(WindowFaults, EveryFailingWriteOfAPressLeavesOldOrPostedRecordsAndTheNext
             ++failedPresses;
             for (const auto& [table, state] : stored) {
                 EXPECT_TRUE(state == before.at(table) || posted[table].count(state))
-                    << table.toStdString() << " holds a record no post produced:\n" << state.toStdString();
+                    << table.toStdString() << " holds a record no post produced:\n"
+                    << state.toStdString();
             }
             ASSERT_FALSE(errors.isEmpty()) << "a failed post went unreported";
             EXPECT_TRUE(errors.last().contains(u("書き込めません"))) << errors.last().toStdString();
@@ -116,12 +120,15 @@ TEST_F(WindowFaults, EveryFailingWriteOfAPressLeavesOldOrPostedRecordsAndTheNext
 // A data folder gone wrong in one way, and what the operator is told to do.
 struct Environment {
     const char* name;
-    const char* table;                // the table the message names
-    std::vector<const char*> advice;  // the message says one of these
-    bool passes;                      // goes away again (then what was typed is stored after)
+    const char* table;               // the table the message names
+    std::vector<const char*> advice; // the message says one of these
+    bool passes;                     // goes away again (then what was typed is stored after)
 };
 
-void PrintTo(const Environment& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const Environment& e, std::ostream* os)
+{
+    *os << e.name;
+}
 
 const Environment environments[] = {
     {"missing data folder", "料金", {"harunire-initdb"}, false},

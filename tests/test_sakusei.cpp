@@ -7,12 +7,43 @@
 namespace {
 
 const char* const emptiedFeeFields[] = {
-    "料金",      "初検料",    "初検時相談支援料",     "再検料",       "施療料1",    "施療料2",    "施療料3",
-    "冷罨法料1", "冷罨法料2", "冷罨法料3",            "後療料1",      "後療料2",    "後療料3",    "温罨法料1",
-    "温罨法料2", "温罨法料3", "電療料1",              "電療料2",      "電療料3",    "往療料",     "時間外加算",
-    "深夜加算",  "休日加算",  "施術情報提供料",       "その他の保険加算料金", "保険料金合計", "一部負担金", "保険外料金",
-    "窓口料金",  "負傷部位数", "年",                  "月",           "日",         "年月日",     "一部位目",
-    "ニ部位目",  "三部位目",
+    "料金",
+    "初検料",
+    "初検時相談支援料",
+    "再検料",
+    "施療料1",
+    "施療料2",
+    "施療料3",
+    "冷罨法料1",
+    "冷罨法料2",
+    "冷罨法料3",
+    "後療料1",
+    "後療料2",
+    "後療料3",
+    "温罨法料1",
+    "温罨法料2",
+    "温罨法料3",
+    "電療料1",
+    "電療料2",
+    "電療料3",
+    "往療料",
+    "時間外加算",
+    "深夜加算",
+    "休日加算",
+    "施術情報提供料",
+    "その他の保険加算料金",
+    "保険料金合計",
+    "一部負担金",
+    "保険外料金",
+    "窓口料金",
+    "負傷部位数",
+    "年",
+    "月",
+    "日",
+    "年月日",
+    "一部位目",
+    "ニ部位目",
+    "三部位目",
 };
 
 const char* const guideText =
@@ -32,7 +63,8 @@ void fillEverything(tables::Table* fee, tables::Table* extra)
         if (u8(name) != u8("年月日"))
             fee->fieldByName(u8(name)).setAsString(QStringLiteral("1"));
     fee->fieldByName(u8("年月日")).setAsDate(QDate(2024, 5, 1));
-    for (const auto& [field, value] : {std::pair{"個人id", "42"}, {"カナ氏名", "ヤマダ"}, {"氏名", "山田"}, {"負担率", "３割"}})
+    for (const auto& [field, value] :
+         {std::pair{"個人id", "42"}, {"カナ氏名", "ヤマダ"}, {"氏名", "山田"}, {"負担率", "３割"}})
         fee->fieldByName(u8(field)).setAsString(u8(value));
     fee->post();
     put(extra, {{"夜間暴風難路", "2000"}, {"金属副子", "1000"}});
@@ -47,7 +79,8 @@ protected:
             EXPECT_EQ(fee.at(u8(name)), QStringLiteral("<empty>")) << name;
         EXPECT_EQ(storedExtra("夜間暴風難路"), QStringLiteral("<empty>"));
         EXPECT_EQ(storedExtra("金属副子"), QStringLiteral("<empty>"));
-        for (const auto& [field, value] : {std::pair{"個人id", "42"}, {"カナ氏名", "ヤマダ"}, {"氏名", "山田"}, {"負担率", "３割"}})
+        for (const auto& [field, value] :
+             {std::pair{"個人id", "42"}, {"カナ氏名", "ヤマダ"}, {"氏名", "山田"}, {"負担率", "３割"}})
             EXPECT_EQ(fee.at(u8(field)), u8(value)) << field;
         for (int n : indicatorNumbers)
             EXPECT_EQ(shape(n)->brushColor(), widgets::clWhite) << "Shape" << n;
@@ -200,10 +233,10 @@ TEST_F(SakuseiWindowTest, DisplayModesHideAndShowTheirControls)
         std::optional<char> mode;
         QStringList hidden;
     };
-    const QStringList c{"Button6",  "Button9",     "Button12",    "Button15", "Button3",      "Button2",
-                        "Button1",  "Button5",     "Button32",    "EditDBEdit7", "EditDBEdit3", "EditDBEdit4",
-                        "Editkx",   "EditDBEdit10", "EditDBEdit13", "EditDBEdit16", "Editd3"};
-    const QStringList b{"Button6",     "Button9",      "Button12",     "Button15", "Button27",
+    const QStringList c{"Button6", "Button9",      "Button12",     "Button15",     "Button3",     "Button2",
+                        "Button1", "Button5",      "Button32",     "EditDBEdit7",  "EditDBEdit3", "EditDBEdit4",
+                        "Editkx",  "EditDBEdit10", "EditDBEdit13", "EditDBEdit16", "Editd3"};
+    const QStringList b{"Button6",     "Button9",      "Button12",     "Button15",     "Button27",
                         "EditDBEdit7", "EditDBEdit10", "EditDBEdit13", "EditDBEdit16", "Editd3"};
     const Case cases[] = {{std::nullopt, {}}, {'a', {}}, {'b', b}, {'c', c}};
     for (const Case& k : cases) {

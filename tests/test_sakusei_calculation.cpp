@@ -83,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, SakuseiWorkedExampleTest,
                          ::testing::Values(RateCase{0, "２割", "1380", "1880"}, RateCase{30, "２割", "1380", "1880"},
                                            RateCase{31, "３割", "2070", "2570"}, RateCase{32, "１割", "690", "1190"},
                                            RateCase{33, "０割", "0", "500"}, RateCase{47, "０割", "0", "500"},
-                                           RateCase{48, "100%", "6900", "7400"},
-                                           RateCase{52, "100%", "6900", "7400"}),
+                                           RateCase{48, "100%", "6900", "7400"}, RateCase{52, "100%", "6900", "7400"}),
                          [](const auto& info) { return "draw" + std::to_string(info.param.draw); });
 
 TEST_F(SakuseiCalculationTest, RoundsTheCopaymentToTenYenWithHalvesUp)
@@ -182,10 +181,8 @@ TEST_F(SakuseiCalculationTest, NightStormSurchargeFollowsTheTravelFeeOnlyWhileIt
     };
     // 金属副子 100 and 深夜加算 10 are always there.
     const Case cases[] = {
-        {widgets::clLime, "2000", "", "2000", "2110", "4110"},
-        {widgets::clLime, "", "1500", "0", "110", "110"},
-        {widgets::clWhite, "2000", "1500", "1500", "1610", "3610"},
-        {widgets::clWhite, "", "", "<empty>", "110", "110"},
+        {widgets::clLime, "2000", "", "2000", "2110", "4110"},      {widgets::clLime, "", "1500", "0", "110", "110"},
+        {widgets::clWhite, "2000", "1500", "1500", "1610", "3610"}, {widgets::clWhite, "", "", "<empty>", "110", "110"},
         {QColor(Qt::red), "2000", "700", "700", "810", "2810"},
     };
     for (const Case& c : cases) {

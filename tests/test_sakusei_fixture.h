@@ -12,8 +12,8 @@
 #include "tables/Schema.h"
 #include "tables/Table.h"
 #include "widgets/Colors.h"
-#include "widgets/DataSource.h"
 #include "widgets/DBEdit.h"
+#include "widgets/DataSource.h"
 #include "widgets/Shape.h"
 
 #include <QDate>

@@ -297,10 +297,10 @@ TEST_F(SakuseiLayoutTest, FontsAndColours)
         bool italic;
     };
     const Font fonts[] = {
-        {"TForm6", "ＭＳ Ｐゴシック", 12, false, false},   {"Label42", "ＭＳ Ｐゴシック", 19, false, false},
-        {"Label45", "ＭＳ Ｐ明朝", 16, false, true},       {"Button35", "ＭＳ Ｐゴシック", 13, true, false},
-        {"Memo1", "ＭＳ Ｐゴシック", 16, false, false},    {"Label46", "ＭＳ Ｐゴシック", 16, true, false},
-        {"Button4", "ＭＳ Ｐゴシック", 12, false, false},  {"Button1", "ＭＳ Ｐゴシック", 12, false, false},
+        {"TForm6", "ＭＳ Ｐゴシック", 12, false, false},  {"Label42", "ＭＳ Ｐゴシック", 19, false, false},
+        {"Label45", "ＭＳ Ｐ明朝", 16, false, true},      {"Button35", "ＭＳ Ｐゴシック", 13, true, false},
+        {"Memo1", "ＭＳ Ｐゴシック", 16, false, false},   {"Label46", "ＭＳ Ｐゴシック", 16, true, false},
+        {"Button4", "ＭＳ Ｐゴシック", 12, false, false}, {"Button1", "ＭＳ Ｐゴシック", 12, false, false},
     };
     for (const Font& f : fonts) {
         QWidget* w = f.name == std::string_view("TForm6") ? window.get() : control(u8(f.name));
@@ -339,9 +339,8 @@ TEST_F(SakuseiLayoutTest, DataAwareBoxesAreBoundAndLabelled)
         EXPECT_EQ(box->height(), 20) << b.box;
     }
     for (QLabel* label : window->findChildren<QLabel*>()) {
-        const auto it = std::find_if(std::begin(bound), std::end(bound), [label](const Bound& b) {
-            return b.label && label->objectName() == u8(b.label);
-        });
+        const auto it = std::find_if(std::begin(bound), std::end(bound),
+                                     [label](const Bound& b) { return b.label && label->objectName() == u8(b.label); });
         QWidget* expected = it == std::end(bound) ? nullptr : control(u8(it->box));
         EXPECT_EQ(label->buddy(), expected) << label->objectName().toStdString();
     }

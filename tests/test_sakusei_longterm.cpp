@@ -52,7 +52,11 @@ std::vector<PressCase> replacementCases()
             std::array<bool, 3> mark{};
             mark[site] = true;
             cases.push_back({"Button" + std::to_string(kind) + "ReplacesButton" + std::to_string(longTerm[site]),
-                             {longTerm[site]}, kind, {kind}, nullptr, mark});
+                             {longTerm[site]},
+                             kind,
+                             {kind},
+                             nullptr,
+                             mark});
         }
     return cases;
 }
@@ -109,12 +113,12 @@ TEST_P(SakuseiLongTermAmountTest, AftercareFee)
     EXPECT_EQ(storedMarks(), marks(site1));
 }
 INSTANTIATE_TEST_SUITE_P(Rounding, SakuseiLongTermAmountTest,
-                         ::testing::Values(AmountCase{"470", "0.75", "353"},       // 352.5
-                                           AmountCase{"704.9998", "0.5", "352"},   // 352.4999
-                                           AmountCase{"505", "0.7", "354"},        // 353.5
-                                           AmountCase{"1", "0.4999", "0"},         // 0.4999
-                                           AmountCase{"", "0.75", "0"},            // empty price: 0 yen, not empty
-                                           AmountCase{"505", "", "0"},             // empty rate
+                         ::testing::Values(AmountCase{"470", "0.75", "353"},     // 352.5
+                                           AmountCase{"704.9998", "0.5", "352"}, // 352.4999
+                                           AmountCase{"505", "0.7", "354"},      // 353.5
+                                           AmountCase{"1", "0.4999", "0"},       // 0.4999
+                                           AmountCase{"", "0.75", "0"},          // empty price: 0 yen, not empty
+                                           AmountCase{"505", "", "0"},           // empty rate
                                            AmountCase{"505", "1", "505"}));
 
 TEST_F(SakuseiFeeButtonTest, EmptyRateGivesZeroFeesAndStillMarksTheSite)

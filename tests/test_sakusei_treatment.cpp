@@ -256,8 +256,12 @@ TEST_P(SakuseiVisitBillTest, CalculatedBill)
     const auto fee = stored(tables::schema::FeeTable);
     const QString outside = *c.outsideInsurance ? u8(c.outsideInsurance) : QStringLiteral("0");
     const std::pair<const char*, QString> expected[] = {
-        {"負担率", u8(c.rate)},        {"保険料金合計", u8(c.insuredTotal)}, {"一部負担金", u8(c.copayment)},
-        {"保険外料金", outside},       {"窓口料金", u8(c.counter)},          {"料金", u8(c.counter)},
+        {"負担率", u8(c.rate)},
+        {"保険料金合計", u8(c.insuredTotal)},
+        {"一部負担金", u8(c.copayment)},
+        {"保険外料金", outside},
+        {"窓口料金", u8(c.counter)},
+        {"料金", u8(c.counter)},
         {"負傷部位数", QStringLiteral("3")},
     };
     for (const auto& [field, value] : expected)
@@ -277,7 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
         // 再検料 410, long-term aftercare at sites 1 and 2 (379 + 56 + 25
         // each), site 3 aftercare with warm compress and electrotherapy
         // (303 + 45 + 20): 1698 yen. At 30 %: 509.4 -> 510.
-        VisitBill{"ReexaminationWithLongTermSites", {3, 25, 26, 15}, "", 31, "３割", "1698", "510", "510", nullptr,
+        VisitBill{"ReexaminationWithLongTermSites",
+                  {3, 25, 26, 15},
+                  "",
+                  31,
+                  "３割",
+                  "1698",
+                  "510",
+                  "510",
+                  nullptr,
                   {true, true, false}}),
     [](const ::testing::TestParamInfo<VisitBill>& info) { return info.param.name; });
 

@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <sqlite3.h>
 #include <set>
+#include <sqlite3.h>
 
 // The price list lives in a static library's resources, which the linker
 // drops unless something refers to them.
-static void initResources() { Q_INIT_RESOURCE(initdb); }
+static void initResources()
+{
+    Q_INIT_RESOURCE(initdb);
+}
 
 namespace tools {
 
@@ -20,7 +23,10 @@ using tables::ConversionError;
 using tables::DatabaseError;
 
 namespace {
-QByteArray quoted(const char* identifier) { return '"' + QByteArray(identifier).replace('"', "\"\"") + '"'; }
+QByteArray quoted(const char* identifier)
+{
+    return '"' + QByteArray(identifier).replace('"', "\"\"") + '"';
+}
 
 QByteArray createStatement(const char* table, std::span<const tables::FieldDef> fields)
 {
@@ -35,7 +41,8 @@ QByteArray createStatement(const char* table, std::span<const tables::FieldDef> 
 
 void check(sqlite3* db, int rc, const QString& path)
 {
-    if (rc == SQLITE_OK || rc == SQLITE_DONE) return;
+    if (rc == SQLITE_OK || rc == SQLITE_DONE)
+        return;
     throw DatabaseError(QStringLiteral("データファイル %1 を作成できません: %2")
                             .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sqlite3_errmsg(db))));
 }
@@ -45,7 +52,8 @@ void writePrices(const QString& folder, const PriceList& prices)
     tables::Table base(folder, QString::fromUtf8(tables::schema::BaseFeeTable));
     base.open();
     base.edit();
-    for (const auto& [name, amount] : prices) base.fieldByName(name).setAsCurrency(amount);
+    for (const auto& [name, amount] : prices)
+        base.fieldByName(name).setAsCurrency(amount);
     base.post();
 }
 } // namespace
@@ -53,7 +61,8 @@ void writePrices(const QString& folder, const PriceList& prices)
 PriceList parsePrices(const QString& text, const QString& source)
 {
     std::set<QString> known;
-    for (const auto& f : tables::schema::baseFeeFields()) known.insert(f.qname());
+    for (const auto& f : tables::schema::baseFeeFields())
+        known.insert(f.qname());
 
     PriceList prices;
     const QStringList lines = text.split(u'\n');
@@ -62,15 +71,20 @@ PriceList parsePrices(const QString& text, const QString& source)
             return ConversionError(QStringLiteral("%1 の %2 行目: %3").arg(source).arg(i + 1).arg(why));
         };
         QString line = lines[i];
-        if (const auto hash = line.indexOf(u'#'); hash >= 0) line.truncate(hash);
+        if (const auto hash = line.indexOf(u'#'); hash >= 0)
+            line.truncate(hash);
         line = line.trimmed();
-        if (line.isEmpty()) continue;
+        if (line.isEmpty())
+            continue;
         const auto eq = line.indexOf(u'=');
-        if (eq < 0) throw fail(QStringLiteral("「項目名 = 金額」の形ではありません。"));
+        if (eq < 0)
+            throw fail(QStringLiteral("「項目名 = 金額」の形ではありません。"));
         const QString name = line.left(eq).trimmed();
         const QString amount = line.mid(eq + 1).trimmed();
-        if (!known.count(name)) throw fail(QStringLiteral("基本料金表に項目「%1」はありません。").arg(name));
-        if (prices.count(name)) throw fail(QStringLiteral("項目「%1」が二度書かれています。").arg(name));
+        if (!known.count(name))
+            throw fail(QStringLiteral("基本料金表に項目「%1」はありません。").arg(name));
+        if (prices.count(name))
+            throw fail(QStringLiteral("項目「%1」が二度書かれています。").arg(name));
         try {
             prices[name] = tables::Currency::fromText(amount);
         } catch (const tables::Error& e) {
@@ -87,16 +101,19 @@ PriceList samplePrices()
 {
     initResources();
     QFile f(QStringLiteral(":/harunire/prices.txt"));
-    if (!f.open(QIODevice::ReadOnly)) throw DatabaseError(QStringLiteral("同梱の料金表が見つかりません。"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("同梱の料金表が見つかりません。"));
     return parsePrices(QString::fromUtf8(f.readAll()), QStringLiteral("同梱の料金表"));
 }
 
 bool createDatabase(const QString& folder, const PriceList& prices)
 {
     const QString path = QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
-    if (QFileInfo::exists(path)) return false;
+    if (QFileInfo::exists(path))
+        return false;
     if (!QDir().mkpath(folder))
-        throw DatabaseError(QStringLiteral("データフォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(folder)));
+        throw DatabaseError(
+            QStringLiteral("データフォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(folder)));
 
     // Build beside the final name and rename at the end, so a crash or a
     // failure never leaves a half-made database under the real name.
@@ -120,14 +137,17 @@ bool createDatabase(const QString& folder, const PriceList& prices)
             cols += sep + quoted(f.name);
             params += sep + '?' + QByteArray::number(++n);
         }
-        const QByteArray ins = "INSERT INTO " + quoted(tables::schema::BaseFeeTable) + " (" + cols + ") VALUES (" + params + ")";
+        const QByteArray ins =
+            "INSERT INTO " + quoted(tables::schema::BaseFeeTable) + " (" + cols + ") VALUES (" + params + ")";
         check(db, sqlite3_prepare_v2(db, ins.constData(), -1, &insert, nullptr), path);
         n = 0;
         for (const auto& f : tables::schema::baseFeeFields()) {
             const auto it = prices.find(f.qname());
             ++n;
-            if (it == prices.end()) sqlite3_bind_null(insert, n);
-            else sqlite3_bind_int64(insert, n, it->second.units());
+            if (it == prices.end())
+                sqlite3_bind_null(insert, n);
+            else
+                sqlite3_bind_int64(insert, n, it->second.units());
         }
         check(db, sqlite3_step(insert), path);
         sqlite3_finalize(insert);
@@ -136,10 +156,12 @@ bool createDatabase(const QString& folder, const PriceList& prices)
         check(db, sqlite3_close(db), path);
         db = nullptr;
         if (!QFile::rename(temp, path))
-            throw DatabaseError(QStringLiteral("データファイル %1 を作成できません。").arg(QDir::toNativeSeparators(path)));
+            throw DatabaseError(
+                QStringLiteral("データファイル %1 を作成できません。").arg(QDir::toNativeSeparators(path)));
     } catch (...) {
         sqlite3_finalize(insert);
-        if (db) sqlite3_close(db);
+        if (db)
+            sqlite3_close(db);
         QFile::remove(temp);
         throw;
     }
@@ -148,7 +170,8 @@ bool createDatabase(const QString& folder, const PriceList& prices)
 
 void loadPrices(const QString& folder, const PriceList& prices)
 {
-    if (!createDatabase(folder, prices)) writePrices(folder, prices);
+    if (!createDatabase(folder, prices))
+        writePrices(folder, prices);
 }
 
 } // namespace tools

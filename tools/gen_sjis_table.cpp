@@ -26,7 +26,8 @@ int main()
                 "#pragma once\n#include <array>\n#include <cstdint>\n\n"
                 "namespace tables::sjis {\n\n"
                 "// Bit u %% 64 of word u / 64 is set when code page 932 encodes U+%s.\n"
-                "inline constexpr std::array<std::uint64_t, 1024> encodable{{\n", "u");
+                "inline constexpr std::array<std::uint64_t, 1024> encodable{{\n",
+                "u");
     for (std::size_t i = 0; i < bits.size(); i += 4)
         std::printf("    0x%016llx, 0x%016llx, 0x%016llx, 0x%016llx,\n", (unsigned long long)bits[i],
                     (unsigned long long)bits[i + 1], (unsigned long long)bits[i + 2], (unsigned long long)bits[i + 3]);

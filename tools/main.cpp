@@ -1,8 +1,8 @@
 // harunire-initdb: creates the data folder's database, or loads a clinic's
 // own price list into it.
-#include "platform/DataRoot.h"
 #include "Error.h"
 #include "InitDb.h"
+#include "platform/DataRoot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,21 +10,26 @@
 #include <cstdio>
 
 namespace {
-void say(const QString& text) { std::fputs((text + u'\n').toLocal8Bit().constData(), stdout); }
-void complain(const QString& text) { std::fputs((text + u'\n').toLocal8Bit().constData(), stderr); }
+void say(const QString& text)
+{
+    std::fputs((text + u'\n').toLocal8Bit().constData(), stdout);
+}
+void complain(const QString& text)
+{
+    std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
+}
 
-const char* const kUsage =
-    "Usage: harunire-initdb [--prices FILE]\n"
-    "\n"
-    "Creates <root>/sa/tables.sqlite3 with the fee table, the extra-fee table and\n"
-    "the base-fee table (one record of the shipped sample price list). An existing\n"
-    "database is left as it is.\n"
-    "\n"
-    "  --prices FILE  load the clinic's own price list (format: data/prices.txt)\n"
-    "                 into the base-fee record, creating the database if needed.\n"
-    "\n"
-    "<root> is $HARUNIRE_ROOT if set, else $XDG_DATA_HOME/harunire\n"
-    "(~/.local/share/harunire).\n";
+const char* const kUsage = "Usage: harunire-initdb [--prices FILE]\n"
+                           "\n"
+                           "Creates <root>/sa/tables.sqlite3 with the fee table, the extra-fee table and\n"
+                           "the base-fee table (one record of the shipped sample price list). An existing\n"
+                           "database is left as it is.\n"
+                           "\n"
+                           "  --prices FILE  load the clinic's own price list (format: data/prices.txt)\n"
+                           "                 into the base-fee record, creating the database if needed.\n"
+                           "\n"
+                           "<root> is $HARUNIRE_ROOT if set, else $XDG_DATA_HOME/harunire\n"
+                           "(~/.local/share/harunire).\n";
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,8 +54,10 @@ int main(int argc, char** argv)
     const QString file = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("tables.sqlite3")));
     try {
         if (pricesFile.isEmpty()) {
-            if (tools::createDatabase(folder)) say(QStringLiteral("created %1").arg(file));
-            else say(QStringLiteral("%1 already exists; nothing changed").arg(file));
+            if (tools::createDatabase(folder))
+                say(QStringLiteral("created %1").arg(file));
+            else
+                say(QStringLiteral("%1 already exists; nothing changed").arg(file));
             return 0;
         }
         QFile in(pricesFile);

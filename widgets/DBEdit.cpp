@@ -89,14 +89,10 @@ void DBEdit::setDataField(const QString& name)
 QString DBEdit::imeName() const
 {
     switch (m_ime) {
-    case Ime::Off:
-        return QStringLiteral("off");
-    case Ime::Katakana:
-        return QStringLiteral("katakana");
-    case Ime::Kanji:
-        return QStringLiteral("kanji");
-    case Ime::Unchanged:
-        break;
+    case Ime::Off: return QStringLiteral("off");
+    case Ime::Katakana: return QStringLiteral("katakana");
+    case Ime::Kanji: return QStringLiteral("kanji");
+    case Ime::Unchanged: break;
     }
     return {};
 }
@@ -151,7 +147,10 @@ tables::Field::Value DBEdit::fieldValue() const
     return f ? f->value() : tables::Field::Value{};
 }
 
-void DBEdit::configureInput() { configureInput(field()); }
+void DBEdit::configureInput()
+{
+    configureInput(field());
+}
 
 void DBEdit::configureInput(const tables::Field* f)
 {
@@ -188,8 +187,8 @@ void DBEdit::followRecord(const tables::Field* written)
         // nobody else wrote this field; a post, a close or a handler's write
         // to the field replaces it, as the record is what counts.
         const tables::Table* t = table();
-        const bool editing = t && (t->state() == tables::Table::State::Edit
-                                   || t->state() == tables::Table::State::Insert);
+        const bool editing =
+            t && (t->state() == tables::Table::State::Edit || t->state() == tables::Table::State::Insert);
         if (editing && fieldValue() == m_valueWhenTypingBegan)
             return;
     }
@@ -251,9 +250,8 @@ void DBEdit::reportLater(std::exception_ptr error)
 {
     // Shown once the focus change is over: a modal box in the middle of it
     // would swallow the click that moved the focus.
-    QTimer::singleShot(0, this, [this, error] {
-        platform::guarded(window(), [&error] { std::rethrow_exception(error); });
-    });
+    QTimer::singleShot(0, this,
+                       [this, error] { platform::guarded(window(), [&error] { std::rethrow_exception(error); }); });
 }
 
 void bindDataAwareBoxes(QWidget* form, const QHash<QString, DataSource*>& sources)

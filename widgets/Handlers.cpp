@@ -14,7 +14,7 @@ bool isHandledButton(const QString& name)
 {
     const QStringView prefix = u"Button";
     return name.size() > prefix.size() && name.startsWith(prefix)
-        && std::all_of(name.begin() + prefix.size(), name.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+           && std::all_of(name.begin() + prefix.size(), name.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 } // namespace
 

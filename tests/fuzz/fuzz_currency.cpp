@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const tables::Currency c = tables::Currency::fromText(text);
         const tables::Currency back = tables::Currency::fromText(c.toText());
-        if (back != c) std::abort();
+        if (back != c)
+            std::abort();
         try {
             (void)(c + c);
             (void)tables::Currency::copayment(c, 3);

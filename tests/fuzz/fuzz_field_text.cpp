@@ -14,10 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int bytes = tables::sjis::byteCount(text);
     QStringEncoder enc("Shift_JIS");
     const QByteArray encoded = enc.encode(text);
-    if (bytes >= 0 && (enc.hasError() || bytes != encoded.size())) std::abort();
+    if (bytes >= 0 && (enc.hasError() || bytes != encoded.size()))
+        std::abort();
 
     const QString folded = tables::sjis::foldLookAlikes(text);
-    if (folded.size() != text.size()) std::abort();
-    if (bytes >= 0 && tables::sjis::byteCount(folded) < 0) std::abort();
+    if (folded.size() != text.size())
+        std::abort();
+    if (bytes >= 0 && tables::sjis::byteCount(folded) < 0)
+        std::abort();
     return 0;
 }
