@@ -1,8 +1,8 @@
 #include "DurableFloor.h"
 
-#include "InitDb.h"
 #include "tables/Schema.h"
 #include "tables/Table.h"
+#include "tools/InitDb.h"
 
 #include <QDir>
 #include <chrono>

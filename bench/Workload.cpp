@@ -1,7 +1,7 @@
 #include "Workload.h"
 
-#include "Unit1.h"
-#include "sakusei.h"
+#include "multisite/Unit1.h"
+#include "sprainentry/sakusei.h"
 
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"

@@ -14,9 +14,9 @@
 #include "SyncCounter.h"
 #include "Workload.h"
 
-#include "InitDb.h"
 #include "platform/Fonts.h"
 #include "tables/Schema.h"
+#include "tools/InitDb.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,8 +9,8 @@
 // Memory: peak resident memory of a process that ran one window through the
 // workload of bench_presses, against the bare window's; and resident memory
 // after the last visit against after visit 100 (growth is a leak).
-#include "InitDb.h"
 #include "Stats.h"
+#include "tools/InitDb.h"
 
 #include <QCoreApplication>
 #include <QDir>

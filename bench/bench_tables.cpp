@@ -4,9 +4,9 @@
 //       single-row UPDATE transaction with the same pragmas   (goal <= 1.3)
 //   (b) opening a table whose working record is one of 100,000 rows, against
 //       a one-row table                                         (goal <= 1.2)
-#include "InitDb.h"
-#include "Schema.h"
-#include "Table.h"
+#include "tables/Schema.h"
+#include "tables/Table.h"
+#include "tools/InitDb.h"
 
 #include <QCoreApplication>
 #include <QDir>

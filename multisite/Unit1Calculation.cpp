@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "multisite/Unit1.h"
 #include "ui_Unit1.h"
 
 #include "platform/Clock.h"

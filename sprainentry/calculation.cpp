@@ -1,4 +1,4 @@
-#include "sakusei.h"
+#include "sprainentry/sakusei.h"
 #include "ui_sakusei.h"
 #include "widgets/Boxes.h"
 #include "widgets/DataSource.h"

@@ -1,4 +1,4 @@
-#include "sakusei.h"
+#include "sprainentry/sakusei.h"
 
 #include "platform/Program.h"
 

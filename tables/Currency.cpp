@@ -1,5 +1,5 @@
-#include "Currency.h"
-#include "Error.h"
+#include "tables/Currency.h"
+#include "tables/Error.h"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
-#include "Field.h"
-#include "Error.h"
-#include "ShiftJis.h"
-#include "Table.h"
-#include "TextScan.h"
+#include "tables/Field.h"
+#include "tables/Error.h"
+#include "tables/ShiftJis.h"
+#include "tables/Table.h"
+#include "tables/TextScan.h"
 
 #include <QLocale>
 #include <cmath>

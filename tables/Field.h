@@ -1,6 +1,6 @@
 #pragma once
-#include "Currency.h"
-#include "Schema.h"
+#include "tables/Currency.h"
+#include "tables/Schema.h"
 
 #include <QDate>
 #include <QString>

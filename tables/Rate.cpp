@@ -1,5 +1,5 @@
-#include "Rate.h"
-#include "Error.h"
+#include "tables/Rate.h"
+#include "tables/Error.h"
 
 namespace tables {
 

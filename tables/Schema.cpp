@@ -1,5 +1,5 @@
-#include "Schema.h"
-#include "TextScan.h"
+#include "tables/Schema.h"
+#include "tables/TextScan.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "ShiftJis.h"
+#include "tables/ShiftJis.h"
 
-#include "ShiftJisTable.h"
+#include "tables/ShiftJisTable.h"
 
 namespace tables::sjis {
 

@@ -1,5 +1,5 @@
-#include "Table.h"
-#include "Error.h"
+#include "tables/Table.h"
+#include "tables/Error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
-#include "Field.h"
-#include "Schema.h"
+#include "tables/Field.h"
+#include "tables/Schema.h"
 
 #include <QHash>
 #include <QObject>

@@ -5,8 +5,8 @@
 // replaced by recorders and fixed values.
 #include "QtApp.h"
 #include "RecordState.h"
-#include "Unit1.h"
-#include "sakusei.h"
+#include "multisite/Unit1.h"
+#include "sprainentry/sakusei.h"
 
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "InitDb.h"
-#include "Schema.h"
+#include "tables/Schema.h"
+#include "tools/InitDb.h"
 
 #include <QDir>
 #include <QTemporaryDir>

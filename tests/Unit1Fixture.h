@@ -3,7 +3,7 @@
 // error box replaced by a recorder, driven the way the operator drives it.
 #include "QtApp.h"
 #include "TempDatabase.h"
-#include "Unit1.h"
+#include "multisite/Unit1.h"
 
 #include "platform/ErrorBox.h"
 #include "tables/Table.h"

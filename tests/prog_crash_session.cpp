@@ -10,8 +10,8 @@
 // window is built its records as the start-up reset left them are logged
 // too, and "ready" is printed on stdout.
 #include "RecordState.h"
-#include "Unit1.h"
-#include "sakusei.h"
+#include "multisite/Unit1.h"
+#include "sprainentry/sakusei.h"
 
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"

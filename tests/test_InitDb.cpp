@@ -1,7 +1,7 @@
-#include "Error.h"
-#include "InitDb.h"
-#include "Table.h"
 #include "TempDatabase.h"
+#include "tables/Error.h"
+#include "tables/Table.h"
+#include "tools/InitDb.h"
 
 #include <QFile>
 #include <QFileInfo>

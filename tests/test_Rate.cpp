@@ -1,5 +1,5 @@
-#include "Error.h"
-#include "Rate.h"
+#include "tables/Error.h"
+#include "tables/Rate.h"
 
 #include <gtest/gtest.h>
 

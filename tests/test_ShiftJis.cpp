@@ -1,4 +1,4 @@
-#include "ShiftJis.h"
+#include "tables/ShiftJis.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>

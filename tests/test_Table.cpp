@@ -1,6 +1,6 @@
-#include "Error.h"
-#include "Table.h"
 #include "TempDatabase.h"
+#include "tables/Error.h"
+#include "tables/Table.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // Failing writes at every point of a post: the record afterwards is the old
 // one or the new one, never a mix, and the table works on afterwards.
-#include "Error.h"
 #include "FaultVfs.h"
-#include "Table.h"
 #include "TempDatabase.h"
+#include "tables/Error.h"
+#include "tables/Table.h"
 
 #include <gtest/gtest.h>
 

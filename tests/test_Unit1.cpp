@@ -1,6 +1,6 @@
 #include "QtApp.h"
 #include "TempDatabase.h"
-#include "Unit1.h"
+#include "multisite/Unit1.h"
 
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"

@@ -2,15 +2,15 @@
 // The sprain/bruise window on a fresh database in a temporary folder, with
 // the error box, help launcher, clock and rate draw replaced by recorders.
 #include "QtApp.h"
-#include "sakusei.h"
+#include "sprainentry/sakusei.h"
 
-#include "InitDb.h"
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
 #include "platform/RateDraw.h"
 #include "tables/Schema.h"
 #include "tables/Table.h"
+#include "tools/InitDb.h"
 #include "widgets/Colors.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DataSource.h"

@@ -1,7 +1,7 @@
-#include "InitDb.h"
-#include "Error.h"
-#include "Schema.h"
-#include "Table.h"
+#include "tools/InitDb.h"
+#include "tables/Error.h"
+#include "tables/Schema.h"
+#include "tables/Table.h"
 
 #include <QDir>
 #include <QFile>

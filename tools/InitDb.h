@@ -1,5 +1,5 @@
 #pragma once
-#include "Currency.h"
+#include "tables/Currency.h"
 
 #include <QString>
 #include <map>

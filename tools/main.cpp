@@ -1,8 +1,8 @@
 // harunire-initdb: creates the data folder's database, or loads a clinic's
 // own price list into it.
-#include "Error.h"
-#include "InitDb.h"
 #include "platform/DataRoot.h"
+#include "tables/Error.h"
+#include "tools/InitDb.h"
 
 #include <QCoreApplication>
 #include <QDir>

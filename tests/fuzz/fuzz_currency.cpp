@@ -1,7 +1,7 @@
 // Decimal text to currency: any bytes either parse to a value whose text
 // form parses back to the same value, or are refused with ConversionError.
-#include "Currency.h"
-#include "Error.h"
+#include "tables/Currency.h"
+#include "tables/Error.h"
 
 #include <cstdint>
 #include <cstdlib>

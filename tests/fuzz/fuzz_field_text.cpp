@@ -1,8 +1,8 @@
 // The Shift_JIS check behind every text field: the byte count agrees with an
 // independent encoding, folding never makes encodable text unencodable, and
 // a text field stores exactly what it accepted.
-#include "Error.h"
-#include "ShiftJis.h"
+#include "tables/Error.h"
+#include "tables/ShiftJis.h"
 
 #include <QStringEncoder>
 #include <cstdint>
