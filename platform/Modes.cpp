@@ -22,6 +22,10 @@ StartOptions parseStartOptions(const QStringList& args)
             options.help = true;
             continue;
         }
+        if (arg == QLatin1String("--version")) {
+            options.version = true;
+            continue;
+        }
         if (arg == QLatin1String("--mode")) {
             if (i + 1 == args.size()) {
                 options.error = QStringLiteral("--mode の後に a、b、c のどれかを指定してください。");
@@ -56,9 +60,15 @@ QString helpText(const QString& programName)
     return QStringLiteral("使い方: %1 [--mode a|b|c]\n"
                           "  --mode a|b|c  画面の表示モードを選びます(省略時はすべての項目を表示します)。\n"
                           "  --help        この説明を表示します。\n"
+                          "  --version     版を表示します。\n"
                           "データの場所は環境変数 HARUNIRE_ROOT で指定できます"
                           "(省略時は $XDG_DATA_HOME/harunire、なければ ~/.local/share/harunire)。\n")
         .arg(programName);
+}
+
+QString versionText(const QString& programName)
+{
+    return QStringLiteral("%1 %2\n").arg(programName, QStringLiteral(HARUNIRE_VERSION));
 }
 
 } // namespace platform

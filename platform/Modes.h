@@ -6,10 +6,12 @@
 namespace platform {
 
 // The command line of both programs: `--mode a|b|c` (or `--mode=a`) picks one
-// of the window's alternative layouts, `--help` (or `-h`) asks for the usage.
+// of the window's alternative layouts, `--help` (or `-h`) asks for the usage,
+// `--version` for the version.
 struct StartOptions {
     std::optional<char> mode;
     bool help = false;
+    bool version = false;
     QString error; // not empty: the command line was not understood, in Japanese
 };
 
@@ -19,5 +21,7 @@ StartOptions parseStartOptions(const QStringList& args);
 std::optional<char> parseMode(const QStringList& args);
 // The usage text for --help and for a command line that was not understood.
 QString helpText(const QString& programName);
+// "<program> <version of the installation>", for every command's --version.
+QString versionText(const QString& programName);
 
 } // namespace platform

@@ -16,6 +16,10 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const WindowFacto
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const StartOptions options = parseStartOptions(args);
+    if (options.version && options.error.isEmpty()) {
+        std::fputs(versionText(info.name).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (options.help || !options.error.isEmpty()) {
         const QString text = (options.error.isEmpty() ? QString() : options.error + u'\n') + helpText(info.name);
         std::fputs(text.toLocal8Bit().constData(), options.error.isEmpty() ? stdout : stderr);

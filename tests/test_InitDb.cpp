@@ -120,11 +120,11 @@ TEST(InitDbCommand, CreatesOnceAndSaysSo)
     };
     auto [rc1, out1] = run({});
     EXPECT_EQ(rc1, 0);
-    EXPECT_TRUE(out1.contains(u("created"))) << out1.toStdString();
+    EXPECT_TRUE(out1.contains(u("を作りました"))) << out1.toStdString();
     EXPECT_TRUE(QFileInfo::exists(root.filePath(u("sa/tables.sqlite3"))));
     auto [rc2, out2] = run({});
     EXPECT_EQ(rc2, 0);
-    EXPECT_TRUE(out2.contains(u("already exists"))) << out2.toStdString();
+    EXPECT_TRUE(out2.contains(u("すでにあります"))) << out2.toStdString();
 
     QFile bad(root.filePath(u("bad.txt")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

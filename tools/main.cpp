@@ -1,6 +1,7 @@
 // harunire-initdb: creates the data folder's database, or loads a clinic's
 // own price list into it.
 #include "platform/DataRoot.h"
+#include "platform/Modes.h"
 #include "tables/Error.h"
 #include "tools/InitDb.h"
 
@@ -19,17 +20,18 @@ void complain(const QString& text)
     std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
 }
 
-const char* const kUsage = "Usage: harunire-initdb [--prices FILE]\n"
+const char* const kUsage = "使い方: harunire-initdb [--prices ファイル]\n"
                            "\n"
-                           "Creates <root>/sa/tables.sqlite3 with the fee table, the extra-fee table and\n"
-                           "the base-fee table (one record of the shipped sample price list). An existing\n"
-                           "database is left as it is.\n"
+                           "<データの場所>/sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
+                           "(基料金は同梱の見本の料金表)。すでにあるデータベースには手を触れません。\n"
                            "\n"
-                           "  --prices FILE  load the clinic's own price list (format: data/prices.txt)\n"
-                           "                 into the base-fee record, creating the database if needed.\n"
+                           "  --prices ファイル  医院の料金表(書式は同梱の prices.txt と同じ)を基料金に\n"
+                           "                     読み込みます。データベースがなければ先に作ります。\n"
+                           "  --help             この説明を表示します。\n"
+                           "  --version          版を表示します。\n"
                            "\n"
-                           "<root> is $HARUNIRE_ROOT if set, else $XDG_DATA_HOME/harunire\n"
-                           "(~/.local/share/harunire).\n";
+                           "<データの場所> は環境変数 HARUNIRE_ROOT、なければ $XDG_DATA_HOME/harunire\n"
+                           "(~/.local/share/harunire)です。\n";
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,6 +42,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (args[i] == u"--version") {
+            std::fputs(platform::versionText(QStringLiteral("harunire-initdb")).toLocal8Bit().constData(), stdout);
             return 0;
         }
         if (args[i] == u"--prices" && i + 1 < args.size()) {
@@ -55,18 +61,18 @@ int main(int argc, char** argv)
     try {
         if (pricesFile.isEmpty()) {
             if (tools::createDatabase(folder))
-                say(QStringLiteral("created %1").arg(file));
+                say(QStringLiteral("%1 を作りました。").arg(file));
             else
-                say(QStringLiteral("%1 already exists; nothing changed").arg(file));
+                say(QStringLiteral("%1 はすでにあります。何も変えていません。").arg(file));
             return 0;
         }
         QFile in(pricesFile);
         if (!in.open(QIODevice::ReadOnly)) {
-            complain(QStringLiteral("cannot read %1").arg(pricesFile));
+            complain(QStringLiteral("%1 を読めません。").arg(pricesFile));
             return 1;
         }
         tools::loadPrices(folder, tools::parsePrices(QString::fromUtf8(in.readAll()), pricesFile));
-        say(QStringLiteral("loaded %1 into %2").arg(pricesFile, file));
+        say(QStringLiteral("%1 を %2 に読み込みました。").arg(pricesFile, file));
         return 0;
     } catch (const tables::Error& e) {
         complain(e.message());

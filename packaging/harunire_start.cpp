@@ -1,0 +1,84 @@
+// harunire-start: the command of the desktop entries. Makes the data folder
+// ready, then replaces itself with the window, so the desktop sees the program
+// it started and a second start reaches the single-instance guard as usual.
+#include "packaging/Launcher.h"
+#include "platform/ErrorBox.h"
+#include "platform/Modes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// The program's title names the error box, as the window itself would.
+const std::map<QString, QString> kPrograms = {
+    {QStringLiteral("multisite"), QStringLiteral("多部位入力")},
+    {QStringLiteral("sprainentry"), QStringLiteral("捻挫・打撲・挫傷入力(サンプル)")},
+};
+
+const char* const kUsage = "使い方: harunire-start multisite|sprainentry [窓への指定...]\n"
+                           "\n"
+                           "メニューから起動するためのコマンドです。データフォルダ、データベース(同梱の見本の\n"
+                           "料金表入り)、ヘルプの起動先がなければ harunire-initdb と同じように用意してから、\n"
+                           "窓を開きます。用意できないときは、その場所と理由を窓で知らせます。\n"
+                           "\n"
+                           "  --help     この説明を表示します。\n"
+                           "  --version  版を表示します。\n";
+
+void put(const QString& text, FILE* to)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (first == u"--help" || first == u"-h") {
+        put(QString::fromUtf8(kUsage), stdout);
+        return 0;
+    }
+    if (first == u"--version") {
+        put(platform::versionText(QStringLiteral("harunire-start")), stdout);
+        return 0;
+    }
+    const auto program = kPrograms.find(first);
+    if (program == kPrograms.end()) {
+        put(QStringLiteral("起動する窓 multisite か sprainentry を指定してください。\n\n") + QString::fromUtf8(kUsage),
+            stderr);
+        return 2;
+    }
+
+    const QString here = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    QString problem;
+    {
+        // Qt's process handling wants an application object; a display is
+        // needed only when there is something to report.
+        QCoreApplication core(argc, argv);
+        problem = packaging::setUpDataFolder(packaging::findProgram(here, QStringLiteral("harunire-initdb")));
+    }
+    const QString window = packaging::findProgram(here, program->first);
+    if (problem.isEmpty() && window.isEmpty())
+        problem = QStringLiteral("%1 が見つかりません。インストールし直してください。").arg(program->first);
+    if (problem.isEmpty()) {
+        if (const QString qpa = packaging::platformFor(QProcessEnvironment::systemEnvironment()); !qpa.isEmpty())
+            qputenv("QT_QPA_PLATFORM", qpa.toLatin1());
+        const QByteArray path = QFile::encodeName(window);
+        std::vector<char*> args{const_cast<char*>(path.constData())};
+        args.insert(args.end(), argv + 2, argv + argc);
+        args.push_back(nullptr);
+        ::execv(path.constData(), args.data());
+        problem = QStringLiteral("%1 を起動できません。").arg(window);
+    }
+
+    // Started from the menu there is no terminal: the box is the only place
+    // the operator can read this. The terminal gets it too.
+    put(problem + u'\n', stderr);
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(program->second);
+    platform::showError(nullptr, problem);
+    return 1;
+}

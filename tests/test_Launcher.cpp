@@ -1,0 +1,98 @@
+// The desktop entries' command: its set-up of the data folder (through the
+// real harunire-initdb of this build) and its choice of display.
+#include "packaging/Launcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+QString initdb()
+{
+    return qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + u("/tools/harunire-initdb");
+}
+
+class LauncherSetUp : public testing::Test {
+protected:
+    void SetUp() override { qputenv("HARUNIRE_ROOT", m_root.toUtf8()); }
+    void TearDown() override { qunsetenv("HARUNIRE_ROOT"); }
+    void useRoot(const QString& root)
+    {
+        m_root = root;
+        qputenv("HARUNIRE_ROOT", root.toUtf8());
+    }
+
+    QTemporaryDir dir;
+    QString m_root = dir.filePath(u("harunire"));
+};
+
+TEST_F(LauncherSetUp, MakesAMissingFolderReadyAndLeavesAReadyOneAlone)
+{
+    EXPECT_EQ(packaging::setUpDataFolder(initdb()), QString());
+    EXPECT_TRUE(QFile::exists(m_root + u("/sa/tables.sqlite3")));
+    EXPECT_EQ(packaging::setUpDataFolder(initdb()), QString());
+}
+
+// Started from the menu nobody sees a terminal: the message must say where
+// and why on its own.
+TEST_F(LauncherSetUp, SaysWhereAndWhyAFolderCannotBeMade)
+{
+    const QString file = dir.filePath(u("share"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case {
+        const char* what;
+        QString root;
+    } cases[] = {
+        {"a file where a folder of the path should be", file + u("/harunire")},
+        {"a file where the data folder should be", file},
+    };
+    for (const Case& c : cases) {
+        useRoot(c.root);
+        const QString message = packaging::setUpDataFolder(initdb());
+        EXPECT_TRUE(message.contains(c.root)) << c.what << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(u("「%1」がフォルダではなくファイルです").arg(file)))
+            << c.what << ": " << message.toStdString();
+    }
+}
+
+TEST_F(LauncherSetUp, AMissingToolIsReportedNotIgnored)
+{
+    const QString message = packaging::setUpDataFolder(QString());
+    EXPECT_TRUE(message.contains(u("harunire-initdb が見つかりません"))) << message.toStdString();
+    EXPECT_FALSE(QFile::exists(m_root));
+}
+
+TEST(LauncherPlatform, RunsThroughXWaylandOnWaylandSessionsOnly)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> env;
+        const char* platform;
+    } cases[] = {
+        {"an X11 session", {{"DISPLAY", ":0"}}, ""},
+        {"a Wayland session with XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, "xcb"},
+        {"a Wayland session told by its type", {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":0"}}, "xcb"},
+        {"a Wayland session without XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, ""},
+        {"the user's own choice",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "wayland"}},
+         ""},
+        {"no display at all", {}, ""},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment env;
+        for (const auto& [name, value] : c.env)
+            env.insert(u(name), u(value));
+        EXPECT_EQ(packaging::platformFor(env), u(c.platform)) << c.what;
+    }
+}
+
+} // namespace

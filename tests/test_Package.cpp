@@ -1,0 +1,224 @@
+// The Debian package as a clinic installs it: built from this build, unpacked
+// into a scratch root (packaging/unpack-package.sh, run once before these),
+// checked with Debian's own tools, and started from its desktop entries on an
+// account that never ran the programs.
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+QString packageDir()
+{
+    return qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + u("/package");
+}
+QString deb()
+{
+    return packageDir() + u("/harunire.deb");
+}
+// The scratch root: what the package would put under /.
+QString root()
+{
+    return packageDir() + u("/root");
+}
+
+struct Outcome {
+    int code = -1;
+    QString out; // standard output and error together, in that order
+};
+Outcome run(const QString& program, const QStringList& args,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return {-1, program + u(" did not start")};
+    p.waitForFinished(180000);
+    Outcome r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return r;
+}
+
+// Every file a clinic gets. The one list to extend when a program, a help
+// collection or a page is added to the installation.
+std::set<QString> expectedFiles()
+{
+    std::set<QString> files = {
+        u("usr/bin/multisite"),
+        u("usr/bin/sprainentry"),
+        u("usr/bin/harunire-initdb"),
+        u("usr/libexec/harunire/harunire-start"),
+        u("usr/share/harunire/prices.txt"),
+        u("usr/share/applications/jp.harunire.multisite.desktop"),
+        u("usr/share/applications/jp.harunire.sprainentry.desktop"),
+        u("usr/share/metainfo/jp.harunire.feeentry.metainfo.xml"),
+        u("usr/share/doc/harunire/copyright"),
+        u("usr/share/doc/harunire/changelog.gz"),
+    };
+    for (const char* command : {"multisite", "sprainentry", "harunire-initdb"}) {
+        files.insert(u("usr/share/man/man1/%1.1.gz").arg(u(command)));
+        files.insert(u("usr/share/man/ja/man1/%1.1.gz").arg(u(command)));
+    }
+    for (const char* app : {"jp.harunire.multisite", "jp.harunire.sprainentry"}) {
+        files.insert(u("usr/share/icons/hicolor/scalable/apps/%1.svg").arg(u(app)));
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            files.insert(u("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(u(app)));
+    }
+    return files;
+}
+
+std::set<QString> packagedFiles()
+{
+    std::set<QString> files;
+    QDirIterator it(root(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(QDir(root()).relativeFilePath(it.next()));
+    return files;
+}
+
+TEST(Package, HoldsExactlyTheInstallation)
+{
+    const std::set<QString> expected = expectedFiles();
+    const std::set<QString> packaged = packagedFiles();
+    for (const QString& f : expected)
+        EXPECT_TRUE(packaged.count(f)) << "missing from the package: " << f.toStdString();
+    for (const QString& f : packaged)
+        EXPECT_TRUE(expected.count(f)) << "not expected in the package: " << f.toStdString();
+}
+
+TEST(Package, ControlNamesVersionAndDependencies)
+{
+    const Outcome fields = run(u("dpkg-deb"), {u("--field"), deb(), u("Package"), u("Version"), u("Depends")});
+    ASSERT_EQ(fields.code, 0) << fields.out.toStdString();
+    EXPECT_TRUE(fields.out.contains(u("Package: harunire\n"))) << fields.out.toStdString();
+    EXPECT_TRUE(fields.out.contains(u("Version: %1\n").arg(u(HARUNIRE_VERSION)))) << fields.out.toStdString();
+    // Computed from the programs' libraries, plus the faces the windows are
+    // laid out in, which nothing links.
+    for (const char* dependency :
+         {"fonts-ipafont-gothic", "fonts-ipafont-mincho", "libqt6widgets6", "libsqlite3-0", "libc6", "libstdc++6"})
+        EXPECT_TRUE(fields.out.contains(
+            QRegularExpression(u("[:,] %1( |,|$)").arg(QRegularExpression::escape(u(dependency))), QRegularExpression::MultilineOption)))
+            << dependency << " in " << fields.out.toStdString();
+}
+
+TEST(Package, DebianToolsReportNothing)
+{
+    const QDir apps(root() + u("/usr/share/applications"));
+    for (const QString& entry : apps.entryList({u("*.desktop")})) {
+        const Outcome r = run(u("desktop-file-validate"), {apps.filePath(entry)});
+        EXPECT_EQ(r.code, 0) << entry.toStdString();
+        EXPECT_EQ(r.out.trimmed(), QString()) << r.out.toStdString();
+    }
+
+    const Outcome meta = run(u("appstreamcli"), {u("validate"), u("--no-net"),
+                                             root() + u("/usr/share/metainfo/jp.harunire.feeentry.metainfo.xml")});
+    EXPECT_EQ(meta.code, 0) << meta.out.toStdString();
+    EXPECT_EQ(meta.out.trimmed(), u("✔ Validation was successful.")) << meta.out.toStdString();
+
+    // Errors fail the package; the warnings allowed here are explained in
+    // the README's packaging section.
+    const Outcome lint = run(u("lintian"), {u("--fail-on"), u("error,warning"), deb()});
+    EXPECT_EQ(lint.code, 0) << lint.out.toStdString();
+}
+
+// Every command speaks the operator's language and names its version.
+TEST(Package, EveryCommandAnswersHelpAndVersion)
+{
+    for (const char* path : {"usr/bin/multisite", "usr/bin/sprainentry", "usr/bin/harunire-initdb",
+                             "usr/libexec/harunire/harunire-start"}) {
+        const QString program = root() + u'/' + u(path);
+        const QString name = QFileInfo(program).fileName();
+        const Outcome version = run(program, {u("--version")});
+        EXPECT_EQ(version.code, 0) << path;
+        EXPECT_EQ(version.out, u("%1 %2\n").arg(name, u(HARUNIRE_VERSION))) << path;
+        const Outcome help = run(program, {u("--help")});
+        EXPECT_EQ(help.code, 0) << path;
+        EXPECT_TRUE(help.out.startsWith(u("使い方: %1").arg(name))) << help.out.toStdString();
+    }
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+int rowsOf(const QString& file, const char* table)
+{
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = u("SELECT count(*) FROM \"%1\"").arg(u(table)).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            rows = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The entry's command line, pointed at the scratch root instead of /.
+QStringList execOf(const QString& desktopFile)
+{
+    QSettings entry(desktopFile, QSettings::IniFormat);
+    QStringList exec = entry.value(u("Desktop Entry/Exec")).toString().split(u' ', Qt::SkipEmptyParts);
+    if (!exec.isEmpty())
+        exec.first() = root() + exec.first();
+    return exec;
+}
+
+// A clinic account's first start from the menu: no data folder, no terminal,
+// no command run before. The entry's command makes the folder privately, with
+// the database and the sample prices, and the window comes up.
+TEST(Package, FirstStartFromTheMenuSetsUpAndOpensTheWindow)
+{
+    for (const char* app : {"jp.harunire.multisite", "jp.harunire.sprainentry"}) {
+        SCOPED_TRACE(app);
+        const QStringList exec = execOf(root() + u("/usr/share/applications/%1.desktop").arg(u(app)));
+        ASSERT_GE(exec.size(), 2);
+        QTemporaryDir home, runtime;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HARUNIRE_ROOT", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(u(name));
+        env.insert(u("HOME"), home.path());
+        env.insert(u("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
+        env.insert(u("HARUNIRE_EXIT_AFTER_FIRST_PAINT"), u("1"));
+
+        const Outcome start = run(exec.first(), exec.mid(1), env);
+        EXPECT_EQ(start.code, 0) << start.out.toStdString();
+        EXPECT_TRUE(start.out.contains(u("first paint:"))) << "no window painted: " << start.out.toStdString();
+
+        const QString dataRoot = home.filePath(u(".local/share/harunire"));
+        const QString database = dataRoot + u("/sa/tables.sqlite3");
+        EXPECT_EQ(modeOf(dataRoot), 0700u);
+        EXPECT_EQ(modeOf(dataRoot + u("/sa")), 0700u);
+        EXPECT_EQ(modeOf(database), 0600u);
+        for (const char* side : {"-wal", "-shm"}) {
+            if (QFileInfo::exists(database + u(side))) {
+                EXPECT_EQ(modeOf(database + u(side)), 0600u) << side;
+            }
+        }
+        EXPECT_EQ(rowsOf(database, "捻挫打撲基料金"), 1) << "the sample price list";
+    }
+}
+
+} // namespace
