@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <set>
 #include <sqlite3.h>
@@ -40,7 +41,7 @@ struct Outcome {
     QString out; // standard output and error together, in that order
 };
 Outcome run(const QString& program, const QStringList& args,
-        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -111,8 +112,8 @@ TEST(Package, ControlNamesVersionAndDependencies)
     // laid out in, which nothing links.
     for (const char* dependency :
          {"fonts-ipafont-gothic", "fonts-ipafont-mincho", "libqt6widgets6", "libsqlite3-0", "libc6", "libstdc++6"})
-        EXPECT_TRUE(fields.out.contains(
-            QRegularExpression(u("[:,] %1( |,|$)").arg(QRegularExpression::escape(u(dependency))), QRegularExpression::MultilineOption)))
+        EXPECT_TRUE(fields.out.contains(QRegularExpression(
+            u("[:,] %1( |,|$)").arg(QRegularExpression::escape(u(dependency))), QRegularExpression::MultilineOption)))
             << dependency << " in " << fields.out.toStdString();
 }
 
@@ -126,7 +127,7 @@ TEST(Package, DebianToolsReportNothing)
     }
 
     const Outcome meta = run(u("appstreamcli"), {u("validate"), u("--no-net"),
-                                             root() + u("/usr/share/metainfo/jp.harunire.feeentry.metainfo.xml")});
+                                                 root() + u("/usr/share/metainfo/jp.harunire.feeentry.metainfo.xml")});
     EXPECT_EQ(meta.code, 0) << meta.out.toStdString();
     EXPECT_EQ(meta.out.trimmed(), u("✔ Validation was successful.")) << meta.out.toStdString();
 
@@ -222,3 +223,88 @@ TEST(Package, FirstStartFromTheMenuSetsUpAndOpensTheWindow)
 }
 
 } // namespace
+
+// On a Wayland session the entry's command starts the window through
+// XWayland, where it can be placed and raised; a second start hands over to
+// the running window and ends. Run against a headless compositor.
+class WaylandSession : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Xwayland binds its socket there; a machine without an X server
+        // yet has no such folder.
+        if (QDir().mkdir(u("/tmp/.X11-unix")))
+            ::chmod("/tmp/.X11-unix", 01777);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(u(name));
+        env.insert(u("XDG_RUNTIME_DIR"), runtime.path());
+        compositor.setProcessEnvironment(env);
+        compositor.start(u("weston"), {u("--backend=headless-backend.so"), u("--xwayland"), u("--socket=") + socket,
+                                       u("--width=1280"), u("--height=1024"), u("--idle-time=0"),
+                                       u("--log=") + runtime.filePath(u("weston.log"))});
+        ASSERT_TRUE(compositor.waitForStarted()) << "weston";
+        const QRegularExpression listening(u("xserver listening on display (:[0-9]+)"));
+        for (int waited = 0; waited < 20000 && display.isEmpty(); waited += 100) {
+            QFile log(runtime.filePath(u("weston.log")));
+            if (log.open(QIODevice::ReadOnly))
+                display = listening.match(QString::fromUtf8(log.readAll())).captured(1);
+            if (display.isEmpty())
+                QThread::msleep(100);
+        }
+        ASSERT_FALSE(display.isEmpty()) << "weston gave no X display";
+
+        session = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HARUNIRE_ROOT", "XDG_DATA_HOME", "QT_QPA_PLATFORM"})
+            session.remove(u(name));
+        session.insert(u("HOME"), home.path());
+        session.insert(u("XDG_RUNTIME_DIR"), runtime.path());
+        session.insert(u("XDG_SESSION_TYPE"), u("wayland"));
+        session.insert(u("WAYLAND_DISPLAY"), socket);
+        session.insert(u("DISPLAY"), display);
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&window, &compositor}) {
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+
+    // The X windows of class multisite on the XWayland display.
+    int xWindows() const
+    {
+        const Outcome tree = run(u("xwininfo"), {u("-display"), display, u("-root"), u("-tree")});
+        return static_cast<int>(tree.out.count(u("(\"multisite\" ")));
+    }
+
+    QTemporaryDir runtime, home;
+    const QString socket = u("harunire-test");
+    QString display;
+    QProcess compositor, window;
+    QProcessEnvironment session;
+};
+
+TEST_F(WaylandSession, TheWindowRunsThroughXWaylandAndASecondStartHandsOver)
+{
+    const QStringList exec = execOf(root() + u("/usr/share/applications/jp.harunire.multisite.desktop"));
+    ASSERT_GE(exec.size(), 2);
+    window.setProcessEnvironment(session);
+    window.start(exec.first(), exec.mid(1));
+    ASSERT_TRUE(window.waitForStarted());
+    int shown = 0;
+    for (int waited = 0; waited < 20000 && shown == 0; waited += 200) {
+        shown = xWindows();
+        if (shown == 0)
+            QThread::msleep(200);
+    }
+    ASSERT_EQ(shown, 1) << "no window on XWayland";
+
+    const Outcome second = run(exec.first(), exec.mid(1), session);
+    EXPECT_EQ(second.code, 0) << second.out.toStdString();
+    EXPECT_EQ(xWindows(), 1) << "a second window opened";
+    EXPECT_EQ(window.state(), QProcess::Running) << "the running window ended";
+}

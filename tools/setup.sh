@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-apps e2fsprogs
-  dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin
+  dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin weston xwayland x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
