@@ -131,8 +131,8 @@ TEST(Package, DebianToolsReportNothing)
     EXPECT_EQ(meta.code, 0) << meta.out.toStdString();
     EXPECT_EQ(meta.out.trimmed(), u("✔ Validation was successful.")) << meta.out.toStdString();
 
-    // Errors fail the package; the warnings allowed here are explained in
-    // the README's packaging section.
+    // Errors and warnings fail the package; lintian's informational notes
+    // (see the README's section on installing) do not.
     const Outcome lint = run(u("lintian"), {u("--fail-on"), u("error,warning"), deb()});
     EXPECT_EQ(lint.code, 0) << lint.out.toStdString();
 }
