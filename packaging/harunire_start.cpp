@@ -3,6 +3,7 @@
 // it started and a second start reaches the single-instance guard as usual.
 #include "packaging/Launcher.h"
 #include "platform/ErrorBox.h"
+#include "platform/Fonts.h"
 #include "platform/Modes.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     put(problem + u'\n', stderr);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(program->second);
+    platform::installFonts();
     platform::showError(nullptr, problem);
     return 1;
 }
