@@ -117,6 +117,18 @@ TEST(Package, ControlNamesVersionAndDependencies)
             << dependency << " in " << fields.out.toStdString();
 }
 
+// Only maintainer scripts could reach into the accounts' data folders on
+// remove or purge; the package has none, so the clinic's records stay.
+TEST(Package, CarriesNoMaintainerScripts)
+{
+    const Outcome control = run(u("sh"), {u("-c"), u("dpkg-deb --ctrl-tarfile \"$0\" | tar -t"), deb()});
+    ASSERT_EQ(control.code, 0) << control.out.toStdString();
+    QStringList members = control.out.split(u'\n', Qt::SkipEmptyParts);
+    members.removeAll(u("./"));
+    members.sort();
+    EXPECT_EQ(members, QStringList({u("./control"), u("./md5sums")}));
+}
+
 TEST(Package, DebianToolsReportNothing)
 {
     const QDir apps(root() + u("/usr/share/applications"));
