@@ -78,6 +78,10 @@ int main(int argc, char** argv)
     // Started from the menu there is no terminal: the box is the only place
     // the operator can read this. The terminal gets it too.
     put(problem + u'\n', stderr);
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                           && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (noDisplay)
+        return 1; // a terminal without a desktop: the line above is all there is
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(program->second);
     platform::installFonts();

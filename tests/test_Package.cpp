@@ -320,3 +320,29 @@ TEST_F(WaylandSession, TheWindowRunsThroughXWaylandAndASecondStartHandsOver)
     EXPECT_EQ(xWindows(), 1) << "a second window opened";
     EXPECT_EQ(window.state(), QProcess::Running) << "the running window ended";
 }
+
+// A home whose data folder cannot be made: the entry's command says where and
+// why (in its box on a desktop, on standard error here, without a display)
+// and opens no window over a database that is not there.
+TEST(Package, AFolderThatCannotBeMadeIsReported)
+{
+    const QStringList exec = execOf(root() + u("/usr/share/applications/jp.harunire.sprainentry.desktop"));
+    ASSERT_GE(exec.size(), 2);
+    QTemporaryDir home, runtime;
+    QFile blocker(home.filePath(u(".local")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HARUNIRE_ROOT", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(u(name));
+    env.insert(u("HOME"), home.path());
+    env.insert(u("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(u("HARUNIRE_EXIT_AFTER_FIRST_PAINT"), u("1"));
+
+    const Outcome start = run(exec.first(), exec.mid(1), env);
+    EXPECT_EQ(start.code, 1);
+    EXPECT_TRUE(start.out.contains(home.filePath(u(".local/share/harunire")))) << start.out.toStdString();
+    EXPECT_TRUE(start.out.contains(u("「%1」がフォルダではなくファイルです").arg(blocker.fileName())))
+        << start.out.toStdString();
+    EXPECT_FALSE(start.out.contains(u("first paint:"))) << "a window opened";
+}
