@@ -198,6 +198,21 @@ QStringList execOf(const QString& desktopFile)
     return exec;
 }
 
+// An account that never ran the programs: its own home and session, no data
+// folder chosen by the environment, no display. A window that comes up paints
+// once, says so and ends.
+QProcessEnvironment freshAccount(const QTemporaryDir& home, const QTemporaryDir& runtime)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"HARUNIRE_ROOT", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(u(name));
+    env.insert(u("HOME"), home.path());
+    env.insert(u("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(u("HARUNIRE_EXIT_AFTER_FIRST_PAINT"), u("1"));
+    return env;
+}
+
 // A clinic account's first start from the menu: no data folder, no terminal,
 // no command run before. The entry's command makes the folder privately, with
 // the database and the sample prices, and the window comes up.
@@ -208,13 +223,8 @@ TEST(Package, FirstStartFromTheMenuSetsUpAndOpensTheWindow)
         const QStringList exec = execOf(root() + u("/usr/share/applications/%1.desktop").arg(u(app)));
         ASSERT_GE(exec.size(), 2);
         QTemporaryDir home, runtime;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HARUNIRE_ROOT", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(u(name));
-        env.insert(u("HOME"), home.path());
-        env.insert(u("XDG_RUNTIME_DIR"), runtime.path());
+        QProcessEnvironment env = freshAccount(home, runtime);
         env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
-        env.insert(u("HARUNIRE_EXIT_AFTER_FIRST_PAINT"), u("1"));
 
         const Outcome start = run(exec.first(), exec.mid(1), env);
         EXPECT_EQ(start.code, 0) << start.out.toStdString();
@@ -266,11 +276,8 @@ protected:
         }
         ASSERT_FALSE(display.isEmpty()) << "weston gave no X display";
 
-        session = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HARUNIRE_ROOT", "XDG_DATA_HOME", "QT_QPA_PLATFORM"})
-            session.remove(u(name));
-        session.insert(u("HOME"), home.path());
-        session.insert(u("XDG_RUNTIME_DIR"), runtime.path());
+        session = freshAccount(home, runtime);
+        session.remove(u("HARUNIRE_EXIT_AFTER_FIRST_PAINT")); // the window stays for the second start
         session.insert(u("XDG_SESSION_TYPE"), u("wayland"));
         session.insert(u("WAYLAND_DISPLAY"), socket);
         session.insert(u("DISPLAY"), display);
@@ -332,14 +339,7 @@ TEST(Package, AFolderThatCannotBeMadeIsReported)
     QFile blocker(home.filePath(u(".local")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"HARUNIRE_ROOT", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(u(name));
-    env.insert(u("HOME"), home.path());
-    env.insert(u("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(u("HARUNIRE_EXIT_AFTER_FIRST_PAINT"), u("1"));
-
-    const Outcome start = run(exec.first(), exec.mid(1), env);
+    const Outcome start = run(exec.first(), exec.mid(1), freshAccount(home, runtime));
     EXPECT_EQ(start.code, 1);
     EXPECT_TRUE(start.out.contains(home.filePath(u(".local/share/harunire")))) << start.out.toStdString();
     EXPECT_TRUE(start.out.contains(u("「%1」がフォルダではなくファイルです").arg(blocker.fileName())))
