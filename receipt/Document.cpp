@@ -112,7 +112,7 @@ constexpr int right = Qt::AlignRight | Qt::AlignVCenter;
 std::vector<std::pair<QString, QString>> settlement(const Visit& v)
 {
     return {
-        {QStringLiteral("保険料金合計"), yen(v.total)}, {QStringLiteral("負担率"), v.rate},
+        {QStringLiteral("保険料金合計"), yen(v.total)},   {QStringLiteral("負担率"), v.rate},
         {QStringLiteral("一部負担金"), yen(v.copayment)}, {QStringLiteral("保険外料金"), yen(v.outside)},
         {QStringLiteral("窓口料金"), yen(v.counter)},
     };
@@ -234,8 +234,8 @@ void writePdf(const Document& document, const QString& path)
     const bool fresh = !QFileInfo::exists(path);
     QSaveFile file(path);
     const auto fail = [&] {
-        return Error(QStringLiteral("PDF ファイル %1 を書けません: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return Error(
+            QStringLiteral("PDF ファイル %1 を書けません: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly))
         throw fail();

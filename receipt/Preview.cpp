@@ -53,9 +53,8 @@ void showPreview(QWidget* window, const Document& document)
 
     QPrintPreviewDialog dialog(&printer, window);
     dialog.setWindowTitle(QStringLiteral("領収証・明細書の印刷プレビュー"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
-        platform::guarded(&dialog, [&] { render(document, *target); });
-    });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter* target) { platform::guarded(&dialog, [&] { render(document, *target); }); });
     // The dialog prints through the system's printers; saving a PDF gets its
     // own button, so the desk need not know the print dialog's file printer.
     if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
@@ -63,9 +62,8 @@ void showPreview(QWidget* window, const Document& document)
         QAction* save = bar->addAction(QStringLiteral("PDF に保存…"));
         save->setObjectName(QStringLiteral("savePdf"));
         QObject::connect(save, &QAction::triggered, &dialog, [&] {
-            const QString path = QFileDialog::getSaveFileName(&dialog, QStringLiteral("PDF に保存"),
-                                                              suggestedPdfName(document.visit),
-                                                              QStringLiteral("PDF (*.pdf)"));
+            const QString path = QFileDialog::getSaveFileName(
+                &dialog, QStringLiteral("PDF に保存"), suggestedPdfName(document.visit), QStringLiteral("PDF (*.pdf)"));
             if (!path.isEmpty())
                 platform::guarded(&dialog, [&] { writePdf(document, path); });
         });

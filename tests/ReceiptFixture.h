@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 class ReceiptFixture {
@@ -14,7 +15,8 @@ public:
     // with a fee outside insurance of 500.5 yen.
     static constexpr const char* calculatedVisit =
         "INSERT INTO \"料金\" (\"個人id\", \"カナ氏名\", \"氏名\", \"初検料\", \"施療料1\", \"冷罨法料1\", \"往療料\","
-        " \"その他の保険加算料金\", \"保険料金合計\", \"負担率\", \"一部負担金\", \"保険外料金\", \"窓口料金\", \"料金\","
+        " \"その他の保険加算料金\", \"保険料金合計\", \"負担率\", \"一部負担金\", \"保険外料金\", \"窓口料金\", "
+        "\"料金\","
         " \"負傷部位数\", \"年\", \"月\", \"日\", \"年月日\") VALUES (1234, 'ヤマダ　タロウ', '山田　太郎', 10000000,"
         " 8000000, 1000000, 20000000, 30000000, 69000000, '３割', 20700000, 5005000, 25705000, 25705000, 1, 2024, 6,"
         " 3, '2024-06-03');"
@@ -60,6 +62,13 @@ public:
     static QString pdfText(const QString& pdf)
     {
         return poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    }
+
+    static int pageCount(const QString& pdf)
+    {
+        const auto m =
+            QRegularExpression(QStringLiteral("Pages: +([0-9]+)")).match(poppler(QStringLiteral("pdfinfo"), {pdf}));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
 
     TempDatabase db;

@@ -54,7 +54,8 @@ TEST(Clinic, RefusesAMalformedFileNamingTheLine)
         QByteArray text;
         const char* message;
     } cases[] = {
-        {"名称 はるにれ接骨院\n住所 = 札幌\n電話番号 = 011\n", "clinic.txt の 1 行目: 「項目 = 内容」の形ではありません。"},
+        {"名称 はるにれ接骨院\n住所 = 札幌\n電話番号 = 011\n",
+         "clinic.txt の 1 行目: 「項目 = 内容」の形ではありません。"},
         {goodClinic + "院長 = 春楡\n", "clinic.txt の 4 行目: 項目「院長」はありません。"},
         {goodClinic + "名称 = 別の院\n", "clinic.txt の 4 行目: 「名称」が二度書かれています。"},
         {"名称 =\n住所 = 札幌\n電話番号 = 011\n", "clinic.txt の 1 行目: 「名称」の内容がありません。"},
