@@ -157,17 +157,17 @@ void receiptPage(Sheet& s, const Document& d)
     s.text({40, 176, 88, 6}, clinicValue(QStringLiteral("電話　"), d.clinic.phone), 9);
 }
 
-// Rows of the statement: 6.5 mm each while they fit, down to 4 mm, then
-// continued on a further page.
+// Rows of the statement: 6.5 mm each while they fit, else shared out over the
+// space, so even every insured fee at once stays on the one page (their text
+// is set smaller to fit a shorter row).
 constexpr qreal rowsTop = 37;
 constexpr qreal rowsBottom = 142;
 constexpr qreal tallRow = 6.5;
-constexpr qreal shortRow = 4;
 
-void statementHeader(Sheet& s, const Document& d, bool continued)
+void statementPage(Sheet& s, const Document& d)
 {
     const Visit& v = d.visit;
-    header(s, continued ? QStringLiteral("明　細　書（続き）") : QStringLiteral("明　細　書"), 18, v, 13);
+    header(s, QStringLiteral("明　細　書"), 18, v, 13);
     s.text({0, 20, pageWidth, 7},
            {QStringLiteral("氏名　%1　様%2")
                 .arg(v.name, v.kanaName.isEmpty() ? QString() : QStringLiteral("（%1）").arg(v.kanaName))},
@@ -177,29 +177,15 @@ void statementHeader(Sheet& s, const Document& d, bool continued)
     s.line(0, rowsTop - 6, pageWidth, rowsTop - 6, 0.3);
     s.line(0, rowsTop, pageWidth, rowsTop, 0.3);
 
-    s.text({0, 174, pageWidth, 5}, clinicValue({}, d.clinic.name), 9);
-    s.text({0, 179, pageWidth, 6.5}, clinicValue({}, d.clinic.address), 7, Qt::AlignLeft | Qt::AlignTop);
-    s.text({0, 185.5, pageWidth, 4.5}, clinicValue(QStringLiteral("電話　"), d.clinic.phone), 7);
-}
-
-void statementPages(Sheet& s, const Document& d)
-{
-    const std::vector<FeeLine>& lines = d.visit.fees;
-    const auto perPage = static_cast<std::size_t>((rowsBottom - rowsTop) / shortRow);
-    const qreal row = std::clamp((rowsBottom - rowsTop) / static_cast<qreal>(std::max<std::size_t>(lines.size(), 1)),
-                                 shortRow, tallRow);
-    statementHeader(s, d, false);
+    const std::vector<FeeLine>& lines = v.fees;
+    const qreal row =
+        std::min(tallRow, (rowsBottom - rowsTop) / static_cast<qreal>(std::max<std::size_t>(lines.size(), 1)));
     qreal y = rowsTop;
     if (lines.empty())
         s.text({2, y, 124, tallRow}, {QStringLiteral("保険の対象となる料金はありません。")}, 10);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0 && i % perPage == 0) {
-            s.newPage();
-            statementHeader(s, d, true);
-            y = rowsTop;
-        }
-        s.text({2, y, 88, row}, {lines[i].name}, 10);
-        s.text({90, y, 36, row}, {yen(lines[i].amount)}, 10, right);
+    for (const FeeLine& line : lines) {
+        s.text({2, y, 88, row}, {line.name}, 10);
+        s.text({90, y, 36, row}, {yen(line.amount)}, 10, right);
         y += row;
         s.line(0, y, pageWidth, y, 0.1);
     }
@@ -211,6 +197,10 @@ void statementPages(Sheet& s, const Document& d)
         s.text({90, y, 36, 5.4}, {value}, 10, right);
         y += 5.4;
     }
+
+    s.text({0, 174, pageWidth, 5}, clinicValue({}, d.clinic.name), 9);
+    s.text({0, 179, pageWidth, 6.5}, clinicValue({}, d.clinic.address), 7, Qt::AlignLeft | Qt::AlignTop);
+    s.text({0, 185.5, pageWidth, 4.5}, clinicValue(QStringLiteral("電話　"), d.clinic.phone), 7);
 }
 
 } // namespace
@@ -226,7 +216,7 @@ void render(const Document& document, QPagedPaintDevice& device)
     Sheet sheet(device);
     receiptPage(sheet, document);
     sheet.newPage();
-    statementPages(sheet, document);
+    statementPage(sheet, document);
 }
 
 void writePdf(const Document& document, const QString& path)
