@@ -11,7 +11,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace receipt {
