@@ -63,6 +63,7 @@ std::set<QString> expectedFiles()
         u("usr/bin/multisite"),
         u("usr/bin/sprainentry"),
         u("usr/bin/harunire-initdb"),
+        u("usr/bin/harunire-receipt"),
         u("usr/libexec/harunire/harunire-start"),
         u("usr/share/harunire/prices.txt"),
         u("usr/share/applications/jp.harunire.multisite.desktop"),
@@ -71,7 +72,7 @@ std::set<QString> expectedFiles()
         u("usr/share/doc/harunire/copyright"),
         u("usr/share/doc/harunire/changelog.gz"),
     };
-    for (const char* command : {"multisite", "sprainentry", "harunire-initdb"}) {
+    for (const char* command : {"multisite", "sprainentry", "harunire-initdb", "harunire-receipt"}) {
         files.insert(u("usr/share/man/man1/%1.1.gz").arg(u(command)));
         files.insert(u("usr/share/man/ja/man1/%1.1.gz").arg(u(command)));
     }
@@ -153,7 +154,7 @@ TEST(Package, DebianToolsReportNothing)
 TEST(Package, EveryCommandAnswersHelpAndVersion)
 {
     for (const char* path : {"usr/bin/multisite", "usr/bin/sprainentry", "usr/bin/harunire-initdb",
-                             "usr/libexec/harunire/harunire-start"}) {
+                             "usr/bin/harunire-receipt", "usr/libexec/harunire/harunire-start"}) {
         const QString program = root() + u'/' + u(path);
         const QString name = QFileInfo(program).fileName();
         const Outcome version = run(program, {u("--version")});

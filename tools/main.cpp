@@ -2,6 +2,7 @@
 // own price list into it.
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
+#include "receipt/Clinic.h"
 #include "tables/Error.h"
 #include "tools/InitDb.h"
 
@@ -20,13 +21,16 @@ void complain(const QString& text)
     std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
 }
 
-const char* const kUsage = "使い方: harunire-initdb [--prices ファイル]\n"
+const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [--clinic ファイル]\n"
                            "\n"
                            "<データの場所>/sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
                            "(基料金は同梱の見本の料金表)。すでにあるデータベースには手を触れません。\n"
                            "\n"
                            "  --prices ファイル  医院の料金表(書式は同梱の prices.txt と同じ)を基料金に\n"
                            "                     読み込みます。データベースがなければ先に作ります。\n"
+                           "  --clinic ファイル  領収書に印字する施術所の名称・住所・電話番号(書式は README)を\n"
+                           "                     <データの場所>/clinic.txt に入れます。指定がなく clinic.txt も\n"
+                           "                     なければ、書き入れるための見本を作ります。\n"
                            "  --help             この説明を表示します。\n"
                            "  --version          版を表示します。\n"
                            "\n"
@@ -39,6 +43,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString pricesFile;
+    QString clinicFile;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
             std::fputs(kUsage, stdout);
@@ -50,6 +55,10 @@ int main(int argc, char** argv)
         }
         if (args[i] == u"--prices" && i + 1 < args.size()) {
             pricesFile = args[++i];
+            continue;
+        }
+        if (args[i] == u"--clinic" && i + 1 < args.size()) {
+            clinicFile = args[++i];
             continue;
         }
         std::fputs(kUsage, stderr);
@@ -64,15 +73,24 @@ int main(int argc, char** argv)
                 say(QStringLiteral("%1 を作りました。").arg(file));
             else
                 say(QStringLiteral("%1 はすでにあります。何も変えていません。").arg(file));
-            return 0;
+        } else {
+            QFile in(pricesFile);
+            if (!in.open(QIODevice::ReadOnly)) {
+                complain(QStringLiteral("%1 を読めません。").arg(pricesFile));
+                return 1;
+            }
+            tools::loadPrices(folder, tools::parsePrices(QString::fromUtf8(in.readAll()), pricesFile));
+            say(QStringLiteral("%1 を %2 に読み込みました。").arg(pricesFile, file));
         }
-        QFile in(pricesFile);
-        if (!in.open(QIODevice::ReadOnly)) {
-            complain(QStringLiteral("%1 を読めません。").arg(pricesFile));
-            return 1;
+        const QString clinic = receipt::clinicFileFor(folder);
+        if (!clinicFile.isEmpty()) {
+            receipt::installClinicFile(clinic, clinicFile);
+            say(QStringLiteral("施術所の情報 %1 を %2 に入れました。")
+                    .arg(clinicFile, QDir::toNativeSeparators(clinic)));
+        } else if (receipt::createClinicFile(clinic)) {
+            say(QStringLiteral("施術所の情報ファイル %1 を作りました。名称・住所・電話番号を書き入れてください。")
+                    .arg(QDir::toNativeSeparators(clinic)));
         }
-        tools::loadPrices(folder, tools::parsePrices(QString::fromUtf8(in.readAll()), pricesFile));
-        say(QStringLiteral("%1 を %2 に読み込みました。").arg(pricesFile, file));
         return 0;
     } catch (const tables::Error& e) {
         complain(e.message());

@@ -14,6 +14,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-apps e2fsprogs
   dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin weston xwayland x11-utils
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
