@@ -2,11 +2,13 @@
 // own price list into it.
 #include "platform/DataRoot.h"
 #include "tables/Error.h"
+#include "tools/ImportCommand.h"
 #include "tools/InitDb.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTextStream>
 #include <cstdio>
 
 namespace {
@@ -20,6 +22,7 @@ void complain(const QString& text)
 }
 
 const char* const kUsage = "Usage: harunire-initdb [--prices FILE]\n"
+                           "       harunire-initdb --import DIR [--dry-run] [--replace]\n"
                            "\n"
                            "Creates <root>/sa/tables.sqlite3 with the fee table, the extra-fee table and\n"
                            "the base-fee table (one record of the shipped sample price list). An existing\n"
@@ -27,6 +30,13 @@ const char* const kUsage = "Usage: harunire-initdb [--prices FILE]\n"
                            "\n"
                            "  --prices FILE  load the clinic's own price list (format: data/prices.txt)\n"
                            "                 into the base-fee record, creating the database if needed.\n"
+                           "\n"
+                           "  --import DIR   import the three Paradox tables (料金.DB, 料金2.DB,\n"
+                           "                 捻挫打撲基料金.DB) of an earlier installation's data folder\n"
+                           "                 DIR, read-only, in one transaction.\n"
+                           "  --dry-run      list field by field what --import would store and what\n"
+                           "                 differs from the current records; change nothing.\n"
+                           "  --replace      let --import replace records the database already holds.\n"
                            "\n"
                            "<root> is $HARUNIRE_ROOT if set, else $XDG_DATA_HOME/harunire\n"
                            "(~/.local/share/harunire).\n";
@@ -37,6 +47,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString pricesFile;
+    tools::ImportOptions import;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
             std::fputs(kUsage, stdout);
@@ -46,12 +57,29 @@ int main(int argc, char** argv)
             pricesFile = args[++i];
             continue;
         }
+        if (args[i] == u"--import" && i + 1 < args.size()) {
+            import.source = args[++i];
+            continue;
+        }
+        if (args[i] == u"--dry-run" || args[i] == u"--replace") {
+            (args[i] == u"--dry-run" ? import.dryRun : import.replace) = true;
+            continue;
+        }
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if ((import.dryRun || import.replace) && import.source.isEmpty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
 
     const QString folder = platform::databaseFolder();
     const QString file = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("tables.sqlite3")));
+    if (!import.source.isEmpty()) {
+        QTextStream out(stdout), err(stderr);
+        import.folder = folder;
+        return tools::runImport(import, out, err);
+    }
     try {
         if (pricesFile.isEmpty()) {
             if (tools::createDatabase(folder))
