@@ -76,8 +76,7 @@ inline void write(const QString& path, const Table& table, int records = 1)
         fields[i].px_flen = table[i].size;
         fields[i].px_fdc = 0;
     }
-    ASSERT_EQ(PX_create_file(doc, fields, int(table.size()), QFile::encodeName(path).constData(),
-                             pxfFileTypNonIndexDB),
+    ASSERT_EQ(PX_create_file(doc, fields, int(table.size()), QFile::encodeName(path).constData(), pxfFileTypNonIndexDB),
               0);
     std::vector<char> rec(size_t(PX_get_recordsize(doc)), 0);
     char* at = rec.data();
@@ -85,7 +84,8 @@ inline void write(const QString& path, const Table& table, int records = 1)
         if (const auto* d = std::get_if<double>(&c.value))
             PX_put_data_double(doc, at, c.size, *d);
         else if (const auto* l = std::get_if<long>(&c.value))
-            c.type == pxfShort ? PX_put_data_short(doc, at, c.size, short(*l)) : PX_put_data_long(doc, at, c.size, int(*l));
+            c.type == pxfShort ? PX_put_data_short(doc, at, c.size, short(*l))
+                               : PX_put_data_long(doc, at, c.size, int(*l));
         else if (const auto* b = std::get_if<QByteArray>(&c.value))
             std::memcpy(at, b->constData(), size_t(std::min<qsizetype>(b->size(), c.size)));
         else if (const auto* date = std::get_if<QDate>(&c.value)) {

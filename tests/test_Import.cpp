@@ -48,9 +48,9 @@ protected:
     QString snapshot() const
     {
         QString all;
-        for (const auto& [table, fields] : {std::pair{s::FeeTable, s::feeFields()},
-                                            std::pair{s::ExtraFeeTable, s::extraFeeFields()},
-                                            std::pair{s::BaseFeeTable, s::baseFeeFields()}}) {
+        for (const auto& [table, fields] :
+             {std::pair{s::FeeTable, s::feeFields()}, std::pair{s::ExtraFeeTable, s::extraFeeFields()},
+              std::pair{s::BaseFeeTable, s::baseFeeFields()}}) {
             all += db.value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(u(table))) + u'\n';
             for (const auto& f : fields)
                 all += db.stored(f.name, table) + u'\n';
@@ -82,7 +82,7 @@ protected:
 TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
 {
     struct Case {
-        paradox::Table Installation::* table;
+        paradox::Table Installation::*table;
         const char* tableName;
         const char* field;
         int type;
@@ -188,9 +188,10 @@ TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
 
     const Run r = run({QStringLiteral("--dry-run")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    for (const char* line : {"料金 ← 料金.DB\n", "  * 氏名 = 「ab」（現在: 「佐藤」）\n", "  * 初検料 = 100（現在: 1）\n",
-                             "  * 一部位目 = 1（現在: （空））\n", "捻挫打撲基料金 ← 捻挫打撲基料金.DB\n",
-                             "    初検料 = 1550\n", "--dry-run: 何も変更していません。\n"})
+    for (const char* line :
+         {"料金 ← 料金.DB\n", "  * 氏名 = 「ab」（現在: 「佐藤」）\n", "  * 初検料 = 100（現在: 1）\n",
+          "  * 一部位目 = 1（現在: （空））\n", "捻挫打撲基料金 ← 捻挫打撲基料金.DB\n", "    初検料 = 1550\n",
+          "--dry-run: 何も変更していません。\n"})
         EXPECT_TRUE(r.out.contains(u(line))) << line << "\n" << r.out.toStdString();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(sourceState(), files);
@@ -229,7 +230,7 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
             f.write(bytes);
         };
     };
-    const auto setField = [](paradox::Table Installation::* table, const char* field, int type, int size,
+    const auto setField = [](paradox::Table Installation::*table, const char* field, int type, int size,
                              paradox::Value value) {
         return [=](Installation& i) { paradox::column(i.*table, field) = {u(field), type, size, value}; };
     };
@@ -296,8 +297,14 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
          setField(&Installation::baseFee, "往療料上限", pxfCurrency, 8, std::ldexp(1.0, 40)),
          {},
          {"項目「往療料上限」", "金額"}},
-        {"small integer out of range", setField(&Installation::fee, "年", pxfLong, 4, 40000L), {}, {"項目「年」", "40000"}},
-        {"small integer with a fraction", setField(&Installation::fee, "日", pxfNumber, 8, 1.5), {}, {"項目「日」", "1.5"}},
+        {"small integer out of range",
+         setField(&Installation::fee, "年", pxfLong, 4, 40000L),
+         {},
+         {"項目「年」", "40000"}},
+        {"small integer with a fraction",
+         setField(&Installation::fee, "日", pxfNumber, 8, 1.5),
+         {},
+         {"項目「日」", "1.5"}},
         {"date beyond year 9999",
          [](Installation& i) { paradox::column(i.fee, "年月日").value = QDate(10000, 1, 1); },
          {},

@@ -92,8 +92,9 @@ int runImport(const ImportOptions& o, QTextStream& out, QTextStream& err)
         }
         // A fresh database holds empty working records and the shipped
         // sample prices: nothing the clinic typed, so nothing to protect.
-        const bool holdsRecords =
-            current && (anyValue(current->fee) || anyValue(current->extraFee) || current->baseFee != priceRecord(samplePrices()));
+        const bool holdsRecords = current
+                                  && (anyValue(current->fee) || anyValue(current->extraFee)
+                                      || current->baseFee != priceRecord(samplePrices()));
         if (holdsRecords && !o.replace) {
             err << QStringLiteral("データベース %1 には既に記録があります。上の * 印の項目が置き換わります。"
                                   "置き換えてよければ --replace を付けて実行してください。何も変更していません。\n")

@@ -5,8 +5,8 @@
 namespace tools {
 
 struct ImportOptions {
-    QString source;  // the earlier installation's data folder
-    QString folder;  // our database folder
+    QString source; // the earlier installation's data folder
+    QString folder; // our database folder
     bool replace = false;
     bool dryRun = false;
 };

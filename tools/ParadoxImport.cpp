@@ -93,12 +93,15 @@ bool sizeFits(int type, int size)
 QString typeLabel(int type)
 {
     static const std::map<int, const char*> names{
-        {pxfAlpha, "文字 A"},        {pxfDate, "日付 D"},     {pxfShort, "短整数 S"},
-        {pxfLong, "長整数 I"},       {pxfCurrency, "通貨 $"}, {pxfNumber, "数値 N"},
-        {pxfLogical, "論理 L"},      {pxfMemoBLOb, "メモ M"}, {pxfBLOb, "バイナリ B"},
-        {pxfFmtMemoBLOb, "書式メモ F"}, {pxfOLE, "OLE O"},    {pxfGraphic, "画像 G"},
-        {pxfTime, "時刻 T"},         {pxfTimestamp, "日時 @"}, {pxfAutoInc, "自動連番 +"},
-        {pxfBCD, "BCD #"},           {pxfBytes, "バイト Y"},
+        {pxfAlpha, "文字 A"},       {pxfDate, "日付 D"},
+        {pxfShort, "短整数 S"},     {pxfLong, "長整数 I"},
+        {pxfCurrency, "通貨 $"},    {pxfNumber, "数値 N"},
+        {pxfLogical, "論理 L"},     {pxfMemoBLOb, "メモ M"},
+        {pxfBLOb, "バイナリ B"},    {pxfFmtMemoBLOb, "書式メモ F"},
+        {pxfOLE, "OLE O"},          {pxfGraphic, "画像 G"},
+        {pxfTime, "時刻 T"},        {pxfTimestamp, "日時 @"},
+        {pxfAutoInc, "自動連番 +"}, {pxfBCD, "BCD #"},
+        {pxfBytes, "バイト Y"},
     };
     const auto it = names.find(type);
     return it == names.end() ? QStringLiteral("型 %1").arg(type) : QString::fromUtf8(it->second);
@@ -115,8 +118,8 @@ QByteArray readAt(std::FILE* fp, long offset, qsizetype n)
 Header checkHeader(std::FILE* fp, const QString& file)
 {
     const auto bad = [&](const QString& why) {
-        return ConversionError(QStringLiteral("%1 は Paradox の表として読めません: %2。何も取り込んでいません。")
-                                   .arg(file, why));
+        return ConversionError(
+            QStringLiteral("%1 は Paradox の表として読めません: %2。何も取り込んでいません。").arg(file, why));
     };
     if (std::fseek(fp, 0, SEEK_END) != 0)
         throw bad(QStringLiteral("ファイルを読めません"));
@@ -149,10 +152,13 @@ Header checkHeader(std::FILE* fp, const QString& file)
     // moved into it, and the old place holds a fixed pattern.
     const bool extended = version >= 5;
     const qsizetype fieldInfo = extended ? 0x78 : 0x58;
-    if (h.u32(extended ? 0x5C : 0x25) != 0)
+    // pxlib decrypts by the old word whenever it is not that pattern.
+    const unsigned long oldWord = h.u32(0x25);
+    if ((extended ? h.u32(0x5C) != 0 || (oldWord != 0 && oldWord != 0xFF00FF00) : oldWord != 0))
         throw ConversionError(
-            QStringLiteral("%1 は暗号化（パスワード付き）の表です。元のソフトでパスワードを外してから取り込んでください。"
-                           "何も取り込んでいません。")
+            QStringLiteral(
+                "%1 は暗号化（パスワード付き）の表です。元のソフトでパスワードを外してから取り込んでください。"
+                "何も取り込んでいません。")
                 .arg(file));
     if (hd.headerSize < fieldInfo || hd.headerSize > fileSize || !h.has(0, hd.headerSize))
         throw bad(QStringLiteral("ヘッダーの大きさ %1 が不正です").arg(hd.headerSize));
@@ -193,15 +199,15 @@ Header checkHeader(std::FILE* fp, const QString& file)
     const int perBlock = (hd.blockSize - 6) / hd.recordSize;
     long long counted = 0;
     std::set<int> seen;
-    for (int b = hd.numRecords ? hd.firstBlock : 0; b != 0;) {
+    for (int b = hd.firstBlock; b != 0;) {
         if (b < 1 || b > hd.fileBlocks || !seen.insert(b).second)
             throw bad(QStringLiteral("ブロックのつながりが壊れています（ブロック %1）").arg(b));
         const Bytes block(readAt(fp, hd.headerSize + long(b - 1) * hd.blockSize, 6));
         if (block.size() != 6)
             throw bad(QStringLiteral("ブロック %1 を読めません").arg(b));
         const int addDataSize = int(static_cast<std::int16_t>(block.u16(4)));
-        if (addDataSize < -hd.recordSize || (addDataSize + hd.recordSize) % hd.recordSize != 0 ||
-            (addDataSize + hd.recordSize) / hd.recordSize > perBlock)
+        if (addDataSize < -hd.recordSize || (addDataSize + hd.recordSize) % hd.recordSize != 0
+            || (addDataSize + hd.recordSize) / hd.recordSize > perBlock)
             throw bad(QStringLiteral("ブロック %1 の件数が不正です").arg(b));
         counted += (addDataSize + hd.recordSize) / hd.recordSize;
         b = int(block.u16(0));
@@ -211,24 +217,72 @@ Header checkHeader(std::FILE* fp, const QString& file)
     return hd;
 }
 
-struct PxDoc {
-    pxdoc_t* doc = nullptr;
-    QString firstError;
+// A pxlib document whose memory is ours: pxlib frees part of a document
+// when opening it fails and frees it again in PX_delete, so every block is
+// tracked, a second free of one is ignored, and whatever is left is freed
+// at the end whether the open succeeded or not.
+class PxDoc {
+public:
+    PxDoc()
+    {
+        current = this;
+        doc = PX_new3(onError, allocate, reallocate, release, this);
+    }
     ~PxDoc()
     {
-        if (doc) {
+        current = this;
+        if (doc && opened)
             PX_close(doc);
+        if (doc && opened)
             PX_delete(doc);
-        }
+        for (void* block : m_blocks)
+            std::free(block);
+        current = nullptr;
     }
-};
+    PxDoc(const PxDoc&) = delete;
+    PxDoc& operator=(const PxDoc&) = delete;
 
-void onPxError(pxdoc_t*, int, const char* message, void* data)
-{
-    auto* self = static_cast<PxDoc*>(data);
-    if (self->firstError.isEmpty())
-        self->firstError = QString::fromLocal8Bit(message);
-}
+    pxdoc_t* doc = nullptr;
+    bool opened = false;
+    QString firstError;
+
+private:
+    // pxlib's allocation callbacks carry no user data, and the first one
+    // runs before the document exists.
+    static inline thread_local PxDoc* current = nullptr;
+
+    static void onError(pxdoc_t*, int, const char* message, void* data)
+    {
+        auto* self = static_cast<PxDoc*>(data);
+        if (self->firstError.isEmpty())
+            self->firstError = QString::fromLocal8Bit(message);
+    }
+    static void* allocate(pxdoc_t*, size_t size, const char*)
+    {
+        void* block = std::malloc(size ? size : 1);
+        if (block)
+            current->m_blocks.insert(block);
+        return block;
+    }
+    static void* reallocate(pxdoc_t*, void* old, size_t size, const char*)
+    {
+        if (old && !current->m_blocks.count(old))
+            return nullptr;
+        void* block = std::realloc(old, size ? size : 1);
+        if (block) {
+            current->m_blocks.erase(old);
+            current->m_blocks.insert(block);
+        }
+        return block;
+    }
+    static void release(pxdoc_t*, void* block)
+    {
+        if (current->m_blocks.erase(block))
+            std::free(block);
+    }
+
+    std::set<void*> m_blocks;
+};
 
 std::optional<QString> decodeSjis(const QByteArray& bytes)
 {
@@ -272,8 +326,7 @@ bool readsAs(FieldType contract, int type)
     case FieldType::Date: return type == pxfDate;
     case FieldType::Float:
     case FieldType::Currency:
-    case FieldType::SmallInt:
-        return type == pxfCurrency || type == pxfNumber || type == pxfShort || type == pxfLong;
+    case FieldType::SmallInt: return type == pxfCurrency || type == pxfNumber || type == pxfShort || type == pxfLong;
     }
     return false;
 }
@@ -326,7 +379,10 @@ tables::Field::Value convert(const Raw& raw, const FieldDef& def)
             throw fail(QStringLiteral("Shift_JIS（コードページ 932）として読めない文字があります"));
         const int bytes = tables::sjis::byteCount(*text);
         if (bytes > def.size)
-            throw fail(QStringLiteral("「%1」は %2 バイトで、%3 バイトの項目に入りません").arg(*text).arg(bytes).arg(def.size));
+            throw fail(QStringLiteral("「%1」は %2 バイトで、%3 バイトの項目に入りません")
+                           .arg(*text)
+                           .arg(bytes)
+                           .arg(def.size));
         return *text;
     }
     case Raw::Day: {
@@ -364,8 +420,8 @@ ImportedTable readParadoxTable(std::FILE* fp, const QString& file, std::span<con
     std::rewind(fp);
 
     PxDoc px;
-    px.doc = PX_new3(onPxError, nullptr, nullptr, nullptr, &px);
-    if (!px.doc || PX_open_fp(px.doc, fp) < 0)
+    px.opened = px.doc && PX_open_fp(px.doc, fp) == 0;
+    if (!px.opened || !px.firstError.isEmpty())
         throw ConversionError(QStringLiteral("%1 を Paradox の表として開けません: %2。何も取り込んでいません。")
                                   .arg(file, px.firstError));
     if (PX_get_num_fields(px.doc) != hd.numFields || PX_get_recordsize(px.doc) != hd.recordSize)
@@ -392,8 +448,8 @@ ImportedTable readParadoxTable(std::FILE* fp, const QString& file, std::span<con
     std::vector<char> record(size_t(hd.recordSize));
     const bool empty = hd.numRecords == 0;
     if (!empty && !PX_get_record(px.doc, 0, record.data()))
-        throw ConversionError(QStringLiteral("%1 の 1 件目を読めません: %2。何も取り込んでいません。")
-                                  .arg(file, px.firstError));
+        throw ConversionError(
+            QStringLiteral("%1 の 1 件目を読めません: %2。何も取り込んでいません。").arg(file, px.firstError));
 
     ImportedTable out{file, {}, {}};
     std::set<const Column*> used;
@@ -411,7 +467,8 @@ ImportedTable readParadoxTable(std::FILE* fp, const QString& file, std::span<con
             throw fieldError(QStringLiteral("この項目がありません"));
         used.insert(col);
         if (!readsAs(def.type, col->type))
-            throw fieldError(QStringLiteral("型が %1 で、%2 として読めません").arg(typeLabel(col->type), def.declaredType()));
+            throw fieldError(
+                QStringLiteral("型が %1 で、%2 として読めません").arg(typeLabel(col->type), def.declaredType()));
         if (empty) {
             out.record[name] = std::monostate{};
             continue;
@@ -461,10 +518,11 @@ ImportedTable readOne(const QString& folder, const char* table, std::span<const 
         throw ConversionError(QStringLiteral("%1 に %2 がありません。何も取り込んでいません。")
                                   .arg(QDir::toNativeSeparators(folder), shown));
     if (found.size() > 1)
-        throw ConversionError(QStringLiteral("%1 に %2 が大文字・小文字違いで %3 個あります。どれを取り込むか決められません。"
-                                             "何も取り込んでいません。")
-                                  .arg(QDir::toNativeSeparators(folder), shown)
-                                  .arg(found.size()));
+        throw ConversionError(
+            QStringLiteral("%1 に %2 が大文字・小文字違いで %3 個あります。どれを取り込むか決められません。"
+                           "何も取り込んでいません。")
+                .arg(QDir::toNativeSeparators(folder), shown)
+                .arg(found.size()));
     const QByteArray path = QFile::encodeName(folder) + '/' + found.front();
     const QString name = decodeFileName(found.front());
     // Read-only: the earlier installation's files are never changed.
