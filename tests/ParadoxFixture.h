@@ -6,8 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <cstdio>
 #include <cstring>
-#include <gtest/gtest.h>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -59,12 +60,12 @@ inline Column& column(Table& t, const char* name)
     for (auto& c : t)
         if (c.name == QString::fromUtf8(name))
             return c;
-    ADD_FAILURE() << "no column " << name;
-    return t.front();
+    std::abort(); // a test naming a field the contract does not have
 }
 
-// Writes `table` with `records` copies of its one record (0: an empty table).
-inline void write(const QString& path, const Table& table, int records = 1)
+// Writes `table` to `fp` with `records` copies of its one record (0: an
+// empty table); false when pxlib refuses the table.
+inline bool write(std::FILE* fp, const Table& table, int records = 1)
 {
     pxdoc_t* doc = PX_new();
     auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * table.size(), "fixture"));
@@ -76,8 +77,8 @@ inline void write(const QString& path, const Table& table, int records = 1)
         fields[i].px_flen = table[i].size;
         fields[i].px_fdc = 0;
     }
-    ASSERT_EQ(PX_create_file(doc, fields, int(table.size()), QFile::encodeName(path).constData(), pxfFileTypNonIndexDB),
-              0);
+    if (PX_create_fp(doc, fields, int(table.size()), fp, pxfFileTypNonIndexDB) != 0)
+        return false;
     std::vector<char> rec(size_t(PX_get_recordsize(doc)), 0);
     char* at = rec.data();
     for (const auto& c : table) {
@@ -99,6 +100,16 @@ inline void write(const QString& path, const Table& table, int records = 1)
         PX_put_record(doc, rec.data());
     PX_close(doc);
     PX_delete(doc);
+    return true;
+}
+
+inline bool write(const QString& path, const Table& table, int records = 1)
+{
+    std::FILE* fp = std::fopen(QFile::encodeName(path).constData(), "w+b");
+    const bool written = fp && write(fp, table, records);
+    if (fp)
+        std::fclose(fp);
+    return written;
 }
 
 // The three tables of an earlier installation, each one record.
@@ -107,12 +118,12 @@ struct Installation {
     Table extraFee = columnsFor(tables::schema::extraFeeFields());
     Table baseFee = columnsFor(tables::schema::baseFeeFields());
 
-    void writeTo(const QString& folder) const
+    bool writeTo(const QString& folder) const
     {
         QDir().mkpath(folder);
-        write(QDir(folder).filePath(QStringLiteral("料金.DB")), fee);
-        write(QDir(folder).filePath(QStringLiteral("料金2.db")), extraFee);
-        write(QDir(folder).filePath(QStringLiteral("捻挫打撲基料金.DB")), baseFee);
+        return write(QDir(folder).filePath(QStringLiteral("料金.DB")), fee)
+               && write(QDir(folder).filePath(QStringLiteral("料金2.db")), extraFee)
+               && write(QDir(folder).filePath(QStringLiteral("捻挫打撲基料金.DB")), baseFee);
     }
 };
 

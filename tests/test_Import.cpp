@@ -122,7 +122,7 @@ TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
         old.remove();
         Installation inst;
         paradox::column(inst.*c.table, c.field) = {u(c.field), c.type, c.size, c.value};
-        inst.writeTo(source());
+        ASSERT_TRUE(inst.writeTo(source()));
         const Run r = run({QStringLiteral("--replace")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(db.stored(c.field, c.tableName), u(c.stored));
@@ -135,7 +135,7 @@ TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
 TEST_F(Import, FillsAFreshDatabaseFromTheFirstRecords)
 {
     paradox::column(in.baseFee, "初検料").value = 1550.0;
-    in.writeTo(source());
+    ASSERT_TRUE(in.writeTo(source()));
     const Run r = run();
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u("integer:15500000"));
@@ -154,15 +154,21 @@ TEST_F(Import, FillsAFreshDatabaseFromTheFirstRecords)
 TEST_F(Import, FindsTheTablesWhateverTheCaseOrEncodingOfTheirNames)
 {
     QDir().mkpath(source());
-    paradox::write(source() + u("/料金.db"), in.fee);
-    paradox::write(source() + u("/料金2.DB"), in.extraFee);
+    ASSERT_TRUE(paradox::write(source() + u("/料金.db"), in.fee));
+    // An empty table gives an empty working record.
+    ASSERT_TRUE(paradox::write(source() + u("/料金2.DB"), in.extraFee, 0));
     // Unpacked from an old archive: the name in its Shift_JIS bytes.
-    paradox::write(source() + u("/base"), in.baseFee, 3);
+    ASSERT_TRUE(paradox::write(source() + u("/base"), in.baseFee, 3));
     ASSERT_EQ(std::rename(QFile::encodeName(source() + u("/base")).constData(),
                           (QFile::encodeName(source()) + '/' + paradox::sjis(u("捻挫打撲基料金.Db"))).constData()),
               0);
-    const Run r = run();
+    db.sql(u("UPDATE \"料金2\" SET \"金属副子\" = NULL"));
+    db.sql(u("INSERT INTO \"料金2\" (\"金属副子\") VALUES (5)"));
+    const Run r = run({QStringLiteral("--replace")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(db.stored("氏名"), u("text:ab"));
+    EXPECT_EQ(db.stored("金属副子", s::ExtraFeeTable), u("null:"));
+    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u("integer:1000000"));
     std::remove((QFile::encodeName(source()) + '/' + paradox::sjis(u("捻挫打撲基料金.Db"))).constData());
 }
 
@@ -170,7 +176,7 @@ TEST_F(Import, ListsAndSkipsFieldsOfALaterVersion)
 {
     in.baseFee.push_back({u("新しい料金"), pxfCurrency, 8, 9.0});
     in.fee.push_back({u("備考"), pxfMemoBLOb, 20, std::monostate{}});
-    in.writeTo(source());
+    ASSERT_TRUE(in.writeTo(source()));
     const Run r = run();
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(u("取り込まない項目: 新しい料金（通貨 $）"))) << r.out.toStdString();
@@ -183,7 +189,7 @@ TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
 {
     db.sql(u("INSERT INTO \"料金\" (\"氏名\", \"初検料\") VALUES ('佐藤', 10000)"));
     paradox::column(in.baseFee, "初検料").value = 1550.0;
-    in.writeTo(source());
+    ASSERT_TRUE(in.writeTo(source()));
     const QString before = snapshot(), files = sourceState();
 
     const Run r = run({QStringLiteral("--dry-run")});
@@ -200,7 +206,7 @@ TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
 TEST_F(Import, ReplacesHeldRecordsOnlyWhenAskedTo)
 {
     db.sql(u("INSERT INTO \"料金\" (\"氏名\") VALUES ('佐藤')"));
-    in.writeTo(source());
+    ASSERT_TRUE(in.writeTo(source()));
     const QString before = snapshot(), files = sourceState();
 
     const Run refused = run();
@@ -244,6 +250,10 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
     };
     const Case cases[] = {
         {"missing table", {}, [](const QString& d) { QFile::remove(d + u("/料金2.db")); }, {"料金2.DB がありません"}},
+        {"table found twice",
+         {},
+         [](const QString& d) { QFile::copy(d + u("/料金.DB"), d + u("/料金.db")); },
+         {"料金.DB", "2 個"}},
         {"not a Paradox table",
          {},
          [](const QString& d) {
@@ -316,7 +326,7 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
         Installation inst;
         if (c.edit)
             c.edit(inst);
-        inst.writeTo(source());
+        ASSERT_TRUE(inst.writeTo(source()));
         if (c.damage)
             c.damage(source());
         db.sql(u("INSERT OR REPLACE INTO \"料金\" (rowid, \"氏名\") VALUES (1, '佐藤')"));

@@ -2,6 +2,7 @@
 // read out of bounds, and what it accepts fits the storage contract. An input
 // is either a whole file or, starting with 'P', byte patches over a sound fee
 // table written by pxlib, so short inputs reach deep into a real table.
+#include "../ParadoxFixture.h"
 #include "tables/Error.h"
 #include "tables/Schema.h"
 #include "tables/ShiftJis.h"
@@ -11,42 +12,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
-
-extern "C" {
-#include <paradox.h>
-}
 
 namespace {
 
 QByteArray soundFeeTable()
 {
-    using T = tables::FieldType;
-    const auto defs = tables::schema::feeFields();
     std::FILE* fp = std::tmpfile();
-    pxdoc_t* doc = PX_new();
-    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * defs.size(), "fuzz"));
-    for (size_t i = 0; i < defs.size(); ++i) {
-        const QByteArray name = QByteArray(defs[i].name);
-        fields[i].px_fname = static_cast<char*>(doc->malloc(doc, size_t(name.size()) + 1, "fuzz"));
-        std::memcpy(fields[i].px_fname, name.constData(), size_t(name.size()) + 1);
-        const T t = defs[i].type;
-        fields[i].px_ftype = char(t == T::Text       ? pxfAlpha
-                                  : t == T::Date     ? pxfDate
-                                  : t == T::SmallInt ? pxfShort
-                                  : t == T::Float    ? pxfNumber
-                                                     : pxfCurrency);
-        fields[i].px_flen = t == T::Text ? defs[i].size : t == T::SmallInt ? 2 : t == T::Date ? 4 : 8;
-        fields[i].px_fdc = 0;
-    }
-    if (PX_create_fp(doc, fields, int(defs.size()), fp, pxfFileTypNonIndexDB) != 0)
+    if (!fp || !paradox::write(fp, paradox::columnsFor(tables::schema::feeFields()), 3))
         std::abort();
-    std::vector<char> rec(size_t(PX_get_recordsize(doc)), 1);
-    for (int i = 0; i < 3; ++i)
-        PX_put_record(doc, rec.data());
-    PX_close(doc);
-    PX_delete(doc);
     QByteArray bytes(std::ftell(fp), '\0');
     std::rewind(fp);
     if (std::fread(bytes.data(), 1, size_t(bytes.size()), fp) != size_t(bytes.size()))
