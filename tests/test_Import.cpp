@@ -196,7 +196,7 @@ TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     for (const char* line :
          {"料金 ← 料金.DB\n", "  * 氏名 = 「ab」（現在: 「佐藤」）\n", "  * 初検料 = 100（現在: 1）\n",
-          "  * 一部位目 = 1（現在: （空））\n", "捻挫打撲基料金 ← 捻挫打撲基料金.DB\n", "    初検料 = 1550\n",
+          "  * 一部位目 = 1（現在: 空）\n", "捻挫打撲基料金 ← 捻挫打撲基料金.DB\n", "    初検料 = 1550\n",
           "--dry-run: 何も変更していません。\n"})
         EXPECT_TRUE(r.out.contains(u(line))) << line << "\n" << r.out.toStdString();
     EXPECT_EQ(snapshot(), before);

@@ -20,7 +20,7 @@ QString shown(const tables::FieldDef& def, const tables::Field::Value& v)
         return QStringLiteral("「%1」").arg(*t);
     if (const auto* date = std::get_if<QDate>(&v))
         return date->toString(Qt::ISODate);
-    return QStringLiteral("（空）");
+    return QStringLiteral("空");
 }
 
 tables::Field::Value valueOf(const Record& r, const QString& name)
