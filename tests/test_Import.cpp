@@ -97,6 +97,8 @@ TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
         {&Installation::baseFee, s::BaseFeeTable, "往療料上限", pxfNumber, 8, 2300.0, "integer:23000000"},
         {&Installation::baseFee, s::BaseFeeTable, "施療料1", pxfLong, 4, 760L, "integer:7600000"},
         {&Installation::baseFee, s::BaseFeeTable, "施療料2", pxfShort, 2, 505L, "integer:5050000"},
+        // pxlib reads an empty long as -2^31; it stays empty.
+        {&Installation::baseFee, s::BaseFeeTable, "施療料3", pxfLong, 4, std::monostate{}, "null:"},
         {&Installation::extraFee, s::ExtraFeeTable, "金属副子", pxfCurrency, 8, 0.0001, "integer:1"},
         {&Installation::extraFee, s::ExtraFeeTable, "夜間暴風難路", pxfCurrency, 8, -3.25, "integer:-32500"},
         {&Installation::fee, s::FeeTable, "窓口料金", pxfCurrency, 8, 0.0, "integer:0"},
@@ -201,6 +203,13 @@ TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
         EXPECT_TRUE(r.out.contains(u(line))) << line << "\n" << r.out.toStdString();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(sourceState(), files);
+
+    // Nor does it create a database where there is none.
+    QDir(db.folder()).removeRecursively();
+    const Run fresh = run({QStringLiteral("--dry-run")});
+    EXPECT_EQ(fresh.code, 0) << fresh.err.toStdString();
+    EXPECT_TRUE(fresh.out.contains(u("    初検料 = 1550\n"))) << fresh.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(db.folder()));
 }
 
 TEST_F(Import, ReplacesHeldRecordsOnlyWhenAskedTo)
@@ -219,6 +228,21 @@ TEST_F(Import, ReplacesHeldRecordsOnlyWhenAskedTo)
     EXPECT_EQ(db.stored("氏名"), u("text:ab"));
     EXPECT_EQ(sourceState(), files);
 
+    // All three records are one transaction: a table that cannot take its
+    // record leaves the others as they were.
+    db.sql(u("UPDATE \"料金\" SET \"氏名\" = '佐藤'"));
+    db.sql(u("ALTER TABLE \"料金2\" DROP COLUMN \"夜間暴風難路\""));
+    const QString held = snapshot();
+    const Run failed = run({QStringLiteral("--replace")});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_TRUE(failed.err.contains(u("何も変更していません"))) << failed.err.toStdString();
+    EXPECT_EQ(snapshot(), held);
+}
+
+TEST_F(Import, SaysSoWhenTheDatabaseAlreadyHoldsTheImport)
+{
+    ASSERT_TRUE(in.writeTo(source()));
+    ASSERT_EQ(run().code, 0);
     const Run again = run();
     EXPECT_EQ(again.code, 0) << again.err.toStdString();
     EXPECT_TRUE(again.out.contains(u("既にこの内容です"))) << again.out.toStdString();

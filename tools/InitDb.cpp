@@ -41,11 +41,12 @@ QByteArray createStatement(const char* table, std::span<const tables::FieldDef> 
     return sql + ")";
 }
 
-void check(sqlite3* db, int rc, const QString& path)
+void check(sqlite3* db, int rc, const QString& path, bool creating = true)
 {
     if (rc == SQLITE_OK || rc == SQLITE_DONE)
         return;
-    throw DatabaseError(QStringLiteral("データファイル %1 を作成できません: %2")
+    throw DatabaseError((creating ? QStringLiteral("データファイル %1 を作成できません: %2")
+                                  : QStringLiteral("データファイル %1 に書き込めません。何も変更していません: %2"))
                             .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
@@ -139,7 +140,7 @@ void bindValue(sqlite3_stmt* st, int n, const tables::Field::Value& v)
 
 // Writes every field of the table's working record: an UPDATE of the row
 // with the lowest rowid, or an INSERT when the table has none.
-void writeRecord(sqlite3* db, const TableRecord& t, const QString& path)
+void writeRecord(sqlite3* db, const TableRecord& t, const QString& path, bool creating = true)
 {
     QByteArray set, cols, params;
     int n = 0;
@@ -155,7 +156,7 @@ void writeRecord(sqlite3* db, const TableRecord& t, const QString& path)
          {"UPDATE " + table + " SET " + set + " WHERE rowid = (SELECT min(rowid) FROM " + table + ")",
           "INSERT INTO " + table + " (" + cols + ") VALUES (" + params + ")"}) {
         sqlite3_stmt* st = nullptr;
-        check(db, sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), path);
+        check(db, sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), path, creating);
         n = 0;
         for (const auto& f : t.fields) {
             const auto it = t.record.find(f.qname());
@@ -163,7 +164,7 @@ void writeRecord(sqlite3* db, const TableRecord& t, const QString& path)
         }
         const int rc = sqlite3_step(st);
         sqlite3_finalize(st);
-        check(db, rc, path);
+        check(db, rc, path, creating);
         if (sqlite3_changes(db) > 0)
             return;
     }
@@ -254,18 +255,18 @@ void storeRecords(const QString& folder, const Records& records)
     const QString path = databasePath(folder);
     sqlite3* db = nullptr;
     try {
-        check(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), path);
+        check(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), path, false);
         sqlite3_busy_timeout(db, 5000);
-        check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr), path);
+        check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr), path, false);
         for (const auto& t : tableRecords(records))
-            writeRecord(db, t, path);
-        check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), path);
+            writeRecord(db, t, path, false);
+        check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), path, false);
     } catch (...) {
         if (db)
             sqlite3_close(db); // an open transaction is rolled back
         throw;
     }
-    check(db, sqlite3_close(db), path);
+    check(db, sqlite3_close(db), path, false);
 }
 
 void loadPrices(const QString& folder, const PriceList& prices)
