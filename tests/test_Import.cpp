@@ -208,7 +208,7 @@ TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
     QDir(db.folder()).removeRecursively();
     const Run fresh = run({QStringLiteral("--dry-run")});
     EXPECT_EQ(fresh.code, 0) << fresh.err.toStdString();
-    EXPECT_TRUE(fresh.out.contains(u("    初検料 = 1550\n"))) << fresh.out.toStdString();
+    EXPECT_TRUE(fresh.out.contains(u("  * 初検料 = 1550\n"))) << fresh.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(db.folder()));
 }
 

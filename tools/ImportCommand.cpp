@@ -51,11 +51,11 @@ int list(const Part& p, QTextStream& out)
     int changes = 0;
     for (const auto& def : p.fields) {
         const auto now = valueOf(p.imported.record, def.qname());
-        const bool differs = p.current && valueOf(*p.current, def.qname()) != now;
-        changes += differs || !p.current;
+        const bool differs = !p.current || valueOf(*p.current, def.qname()) != now;
+        changes += differs;
         out << (differs ? QStringLiteral("  * ") : QStringLiteral("    ")) << def.qname() << QStringLiteral(" = ")
             << shown(def, now);
-        if (differs)
+        if (differs && p.current)
             out << QStringLiteral("（現在: %1）").arg(shown(def, valueOf(*p.current, def.qname())));
         out << '\n';
     }
