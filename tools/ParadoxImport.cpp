@@ -370,26 +370,25 @@ Raw readRaw(PxDoc& px, char* data, int type, int size)
 
 tables::Field::Value convert(const Raw& raw, const FieldDef& def)
 {
-    const auto fail = [](const QString& why) { return ConversionError(why); };
     switch (raw.kind) {
     case Raw::Empty: return {};
     case Raw::Text: {
         const auto text = decodeSjis(raw.text);
         if (!text || tables::sjis::byteCount(*text) < 0)
-            throw fail(QStringLiteral("Shift_JIS（コードページ 932）として読めない文字があります"));
+            throw ConversionError(QStringLiteral("Shift_JIS（コードページ 932）として読めない文字があります"));
         const int bytes = tables::sjis::byteCount(*text);
         if (bytes > def.size)
-            throw fail(QStringLiteral("「%1」は %2 バイトで、%3 バイトの項目に入りません")
-                           .arg(*text)
-                           .arg(bytes)
-                           .arg(def.size));
+            throw ConversionError(QStringLiteral("「%1」は %2 バイトで、%3 バイトの項目に入りません")
+                                      .arg(*text)
+                                      .arg(bytes)
+                                      .arg(def.size));
         return *text;
     }
     case Raw::Day: {
         // Paradox counts days from 1 January of year 1 as day 1.
         const QDate date = QDate(1, 1, 1).addDays(raw.day - 1);
         if (raw.day < 1 || !date.isValid() || date.year() > 9999)
-            throw fail(QStringLiteral("日付の値 %1 は 1〜9999 年の範囲外です").arg(raw.day));
+            throw ConversionError(QStringLiteral("日付の値 %1 は 1〜9999 年の範囲外です").arg(raw.day));
         return date;
     }
     case Raw::Number: break;
@@ -398,17 +397,17 @@ tables::Field::Value convert(const Raw& raw, const FieldDef& def)
     switch (def.type) {
     case FieldType::Float:
         if (!std::isfinite(v))
-            throw fail(QStringLiteral("数値ではありません"));
+            throw ConversionError(QStringLiteral("数値ではありません"));
         return v;
     case FieldType::Currency:
         if (const auto units = tenThousandths(v))
             return *units;
-        throw fail(QStringLiteral("金額 %1 は 1 万分の 1 円単位の金額として表せません").arg(v, 0, 'g', 17));
+        throw ConversionError(QStringLiteral("金額 %1 は 1 万分の 1 円単位の金額として表せません").arg(v, 0, 'g', 17));
     case FieldType::SmallInt:
         if (!(v >= -32768 && v <= 32767) || v != std::trunc(v))
-            throw fail(QStringLiteral("値 %1 は -32768〜32767 の整数ではありません").arg(v, 0, 'g', 17));
+            throw ConversionError(QStringLiteral("値 %1 は -32768〜32767 の整数ではありません").arg(v, 0, 'g', 17));
         return std::int64_t(v);
-    default: throw fail(QStringLiteral("型が合いません"));
+    default: throw ConversionError(QStringLiteral("型が合いません"));
     }
 }
 
