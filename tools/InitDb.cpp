@@ -3,12 +3,14 @@
 #include "tables/Schema.h"
 #include "tables/Table.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <set>
 #include <sqlite3.h>
+#include <vector>
 
 // The price list lives in a static library's resources, which the linker
 // drops unless something refers to them.
@@ -39,11 +41,12 @@ QByteArray createStatement(const char* table, std::span<const tables::FieldDef> 
     return sql + ")";
 }
 
-void check(sqlite3* db, int rc, const QString& path)
+void check(sqlite3* db, int rc, const QString& path, bool creating = true)
 {
     if (rc == SQLITE_OK || rc == SQLITE_DONE)
         return;
-    throw DatabaseError(QStringLiteral("データファイル %1 を作成できません: %2")
+    throw DatabaseError((creating ? QStringLiteral("データファイル %1 を作成できません: %2")
+                                  : QStringLiteral("データファイル %1 に書き込めません。何も変更していません: %2"))
                             .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
@@ -106,52 +109,96 @@ PriceList samplePrices()
     return parsePrices(QString::fromUtf8(f.readAll()), QStringLiteral("同梱の料金表"));
 }
 
-bool createDatabase(const QString& folder, const PriceList& prices)
+namespace {
+struct TableRecord {
+    const char* table;
+    std::span<const tables::FieldDef> fields;
+    const Record& record;
+};
+
+std::vector<TableRecord> tableRecords(const Records& r)
 {
-    const QString path = QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
+    namespace s = tables::schema;
+    return {{s::FeeTable, s::feeFields(), r.fee},
+            {s::ExtraFeeTable, s::extraFeeFields(), r.extraFee},
+            {s::BaseFeeTable, s::baseFeeFields(), r.baseFee}};
+}
+
+void bindValue(sqlite3_stmt* st, int n, const tables::Field::Value& v)
+{
+    if (const auto* d = std::get_if<double>(&v))
+        sqlite3_bind_double(st, n, *d);
+    else if (const auto* i = std::get_if<std::int64_t>(&v))
+        sqlite3_bind_int64(st, n, *i);
+    else if (const auto* t = std::get_if<QString>(&v))
+        sqlite3_bind_text(st, n, t->toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    else if (const auto* date = std::get_if<QDate>(&v))
+        sqlite3_bind_text(st, n, date->toString(Qt::ISODate).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(st, n);
+}
+
+// Writes every field of the table's working record: an UPDATE of the row
+// with the lowest rowid, or an INSERT when the table has none.
+void writeRecord(sqlite3* db, const TableRecord& t, const QString& path, bool creating = true)
+{
+    QByteArray set, cols, params;
+    int n = 0;
+    for (const auto& f : t.fields) {
+        const QByteArray sep = n ? ", " : "";
+        const QByteArray param = '?' + QByteArray::number(++n);
+        set += sep + quoted(f.name) + " = " + param;
+        cols += sep + quoted(f.name);
+        params += sep + param;
+    }
+    const QByteArray table = quoted(t.table);
+    for (const QByteArray& sql :
+         {"UPDATE " + table + " SET " + set + " WHERE rowid = (SELECT min(rowid) FROM " + table + ")",
+          "INSERT INTO " + table + " (" + cols + ") VALUES (" + params + ")"}) {
+        sqlite3_stmt* st = nullptr;
+        check(db, sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), path, creating);
+        n = 0;
+        for (const auto& f : t.fields) {
+            const auto it = t.record.find(f.qname());
+            bindValue(st, ++n, it == t.record.end() ? tables::Field::Value{} : it->second);
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        check(db, rc, path, creating);
+        if (sqlite3_changes(db) > 0)
+            return;
+    }
+}
+
+QString databasePath(const QString& folder)
+{
+    return QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
+}
+
+// Builds the database beside the final name and renames it at the end, so a
+// crash or a failure never leaves a half-made database under the real name.
+bool create(const QString& folder, const Records& records)
+{
+    const QString path = databasePath(folder);
     if (QFileInfo::exists(path))
         return false;
     if (!QDir().mkpath(folder))
         throw DatabaseError(
             QStringLiteral("データフォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(folder)));
 
-    // Build beside the final name and rename at the end, so a crash or a
-    // failure never leaves a half-made database under the real name.
     const QString temp = path + QStringLiteral(".creating");
     QFile::remove(temp);
     sqlite3* db = nullptr;
-    sqlite3_stmt* insert = nullptr;
     try {
         check(db, sqlite3_open_v2(temp.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
               path);
         QByteArray sql = "PRAGMA synchronous=FULL; BEGIN; ";
-        sql += createStatement(tables::schema::FeeTable, tables::schema::feeFields()) + "; ";
-        sql += createStatement(tables::schema::ExtraFeeTable, tables::schema::extraFeeFields()) + "; ";
-        sql += createStatement(tables::schema::BaseFeeTable, tables::schema::baseFeeFields()) + ";";
+        for (const auto& t : tableRecords(records))
+            sql += createStatement(t.table, t.fields) + "; ";
         check(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), path);
-
-        QByteArray cols, params;
-        int n = 0;
-        for (const auto& f : tables::schema::baseFeeFields()) {
-            const QByteArray sep = n ? ", " : "";
-            cols += sep + quoted(f.name);
-            params += sep + '?' + QByteArray::number(++n);
-        }
-        const QByteArray ins =
-            "INSERT INTO " + quoted(tables::schema::BaseFeeTable) + " (" + cols + ") VALUES (" + params + ")";
-        check(db, sqlite3_prepare_v2(db, ins.constData(), -1, &insert, nullptr), path);
-        n = 0;
-        for (const auto& f : tables::schema::baseFeeFields()) {
-            const auto it = prices.find(f.qname());
-            ++n;
-            if (it == prices.end())
-                sqlite3_bind_null(insert, n);
-            else
-                sqlite3_bind_int64(insert, n, it->second.units());
-        }
-        check(db, sqlite3_step(insert), path);
-        sqlite3_finalize(insert);
-        insert = nullptr;
+        for (const auto& t : tableRecords(records))
+            if (!t.record.empty())
+                writeRecord(db, t, path);
         check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), path);
         check(db, sqlite3_close(db), path);
         db = nullptr;
@@ -159,13 +206,67 @@ bool createDatabase(const QString& folder, const PriceList& prices)
             throw DatabaseError(
                 QStringLiteral("データファイル %1 を作成できません。").arg(QDir::toNativeSeparators(path)));
     } catch (...) {
-        sqlite3_finalize(insert);
         if (db)
             sqlite3_close(db);
         QFile::remove(temp);
         throw;
     }
     return true;
+}
+
+} // namespace
+
+Record priceRecord(const PriceList& prices)
+{
+    Record r;
+    for (const auto& f : tables::schema::baseFeeFields()) {
+        const auto it = prices.find(f.qname());
+        r[f.qname()] = it == prices.end() ? tables::Field::Value{} : tables::Field::Value{it->second.units()};
+    }
+    return r;
+}
+
+bool createDatabase(const QString& folder, const PriceList& prices)
+{
+    return create(folder, {{}, {}, priceRecord(prices)});
+}
+
+std::optional<Records> storedRecords(const QString& folder)
+{
+    if (!QFileInfo::exists(databasePath(folder)))
+        return std::nullopt;
+    Records out;
+    for (const auto& [name, record] :
+         {std::pair{tables::schema::FeeTable, &out.fee}, std::pair{tables::schema::ExtraFeeTable, &out.extraFee},
+          std::pair{tables::schema::BaseFeeTable, &out.baseFee}}) {
+        tables::Table t(folder, QString::fromUtf8(name));
+        t.open();
+        if (!t.isEmpty())
+            for (const auto& f : t.fields())
+                (*record)[f.name()] = f.value();
+    }
+    return out;
+}
+
+void storeRecords(const QString& folder, const Records& records)
+{
+    if (create(folder, records))
+        return;
+    const QString path = databasePath(folder);
+    sqlite3* db = nullptr;
+    try {
+        check(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), path, false);
+        sqlite3_busy_timeout(db, 5000);
+        check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr), path, false);
+        for (const auto& t : tableRecords(records))
+            writeRecord(db, t, path, false);
+        check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), path, false);
+    } catch (...) {
+        if (db)
+            sqlite3_close(db); // an open transaction is rolled back
+        throw;
+    }
+    check(db, sqlite3_close(db), path, false);
 }
 
 void loadPrices(const QString& folder, const PriceList& prices)

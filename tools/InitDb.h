@@ -1,8 +1,10 @@
 #pragma once
 #include "tables/Currency.h"
+#include "tools/ParadoxImport.h"
 
 #include <QString>
 #include <map>
+#include <optional>
 
 namespace tools {
 
@@ -24,5 +26,22 @@ bool createDatabase(const QString& folder, const PriceList& prices = samplePrice
 // Writes `prices` into the base-fee record of the database in `folder`,
 // creating the database first when there is none.
 void loadPrices(const QString& folder, const PriceList& prices);
+
+// The three working records, as stored or as they are to be stored.
+struct Records {
+    Record fee, extraFee, baseFee;
+};
+
+// A price list as the base-fee record; fields it lacks are empty.
+Record priceRecord(const PriceList& prices);
+
+// The working records of the database in `folder` (an empty table gives an
+// empty record); nothing when there is no database yet.
+std::optional<Records> storedRecords(const QString& folder);
+
+// Makes the three working records exactly `records`, every field the schema
+// names, in one transaction: all are stored or, on any failure, none. A
+// missing database is created with them, complete or not at all.
+void storeRecords(const QString& folder, const Records& records);
 
 } // namespace tools

@@ -8,10 +8,16 @@ seconds=${1:-30}
 out=$top/build-fuzz
 mkdir -p "$out"
 qt=$(pkg-config --cflags --libs Qt6Core)
-flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$top/tables"
-for target in currency field_text; do
+flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$top -I$top/tables"
+# What each target links besides the table layer's conversions.
+declare -A extra=(
+  [currency]=""
+  [field_text]=""
+  [paradox]="$top/tools/ParadoxImport.cpp $top/tables/Schema.cpp $(pkg-config --libs pxlib)"
+)
+for target in currency field_text paradox; do
   clang++ $flags "$top/tests/fuzz/fuzz_$target.cpp" "$top/tables/Currency.cpp" "$top/tables/ShiftJis.cpp" \
-    $qt -o "$out/fuzz_$target"
+    ${extra[$target]} $qt -o "$out/fuzz_$target"
   work=$out/corpus_$target
   mkdir -p "$work"
   echo "fuzz_$target: $seconds s"

@@ -4,11 +4,13 @@
 #include "platform/Modes.h"
 #include "receipt/Clinic.h"
 #include "tables/Error.h"
+#include "tools/ImportCommand.h"
 #include "tools/InitDb.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTextStream>
 #include <cstdio>
 
 namespace {
@@ -22,6 +24,7 @@ void complain(const QString& text)
 }
 
 const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [--clinic ファイル]\n"
+                           "        harunire-initdb --import フォルダ [--dry-run] [--replace]\n"
                            "\n"
                            "<データの場所>/sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
                            "(基料金は同梱の見本の料金表)。すでにあるデータベースには手を触れません。\n"
@@ -31,6 +34,14 @@ const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [
                            "  --clinic ファイル  領収書に印字する施術所の名称・住所・電話番号(書式は README)を\n"
                            "                     <データの場所>/clinic.txt に入れます。指定がなく clinic.txt も\n"
                            "                     なければ、書き入れるための見本を作ります。\n"
+                           "\n"
+                           "  --import フォルダ  以前のインストールのデータフォルダにある Paradox の三つの表\n"
+                           "                     (料金.DB、料金2.DB、捻挫打撲基料金.DB)を読み取り専用で開き、\n"
+                           "                     一つのトランザクションで取り込みます。\n"
+                           "  --dry-run          --import が書き込む内容と今の記録との違いを項目ごとに示し、\n"
+                           "                     何も変えません。\n"
+                           "  --replace          データベースにすでにある記録を --import で置き換えます。\n"
+                           "\n"
                            "  --help             この説明を表示します。\n"
                            "  --version          版を表示します。\n"
                            "\n"
@@ -44,6 +55,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     QString pricesFile;
     QString clinicFile;
+    tools::ImportOptions import;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
             std::fputs(kUsage, stdout);
@@ -61,12 +73,29 @@ int main(int argc, char** argv)
             clinicFile = args[++i];
             continue;
         }
+        if (args[i] == u"--import" && i + 1 < args.size()) {
+            import.source = args[++i];
+            continue;
+        }
+        if (args[i] == u"--dry-run" || args[i] == u"--replace") {
+            (args[i] == u"--dry-run" ? import.dryRun : import.replace) = true;
+            continue;
+        }
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if ((import.dryRun || import.replace) && import.source.isEmpty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
 
     const QString folder = platform::databaseFolder();
     const QString file = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("tables.sqlite3")));
+    if (!import.source.isEmpty()) {
+        QTextStream out(stdout), err(stderr);
+        import.folder = folder;
+        return tools::runImport(import, out, err);
+    }
     try {
         if (pricesFile.isEmpty()) {
             if (tools::createDatabase(folder))
