@@ -23,13 +23,20 @@ const char* const kUsage = "Usage: harunire-initdb [--prices FILE]\n"
                            "\n"
                            "Creates <root>/sa/tables.sqlite3 with the fee table, the extra-fee table and\n"
                            "the base-fee table (one record of the shipped sample price list). An existing\n"
-                           "database is left as it is.\n"
+                           "database is left as it is. Links <root>/kikyoguide and <root>/ayameguide to\n"
+                           "the help programs where nothing is at those paths yet.\n"
                            "\n"
                            "  --prices FILE  load the clinic's own price list (format: data/prices.txt)\n"
                            "                 into the base-fee record, creating the database if needed.\n"
                            "\n"
                            "<root> is $HARUNIRE_ROOT if set, else $XDG_DATA_HOME/harunire\n"
                            "(~/.local/share/harunire).\n";
+// The windows' "ヘルプ" starts <root>/kikyoguide and <root>/ayameguide.
+void linkHelp()
+{
+    for (const QString& link : tools::linkHelpPrograms(platform::dataRoot(), QCoreApplication::applicationDirPath()))
+        say(QStringLiteral("ヘルプのリンクを作りました: %1").arg(link));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,6 +65,7 @@ int main(int argc, char** argv)
                 say(QStringLiteral("created %1").arg(file));
             else
                 say(QStringLiteral("%1 already exists; nothing changed").arg(file));
+            linkHelp();
             return 0;
         }
         QFile in(pricesFile);
@@ -67,6 +75,7 @@ int main(int argc, char** argv)
         }
         tools::loadPrices(folder, tools::parsePrices(QString::fromUtf8(in.readAll()), pricesFile));
         say(QStringLiteral("loaded %1 into %2").arg(pricesFile, file));
+        linkHelp();
         return 0;
     } catch (const tables::Error& e) {
         complain(e.message());
