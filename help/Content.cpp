@@ -54,16 +54,16 @@ bool isMultisite(const Guide& g)
 
 // What differs between the two windows in the hand-written pages.
 struct WindowFacts {
-    const char* sites;         // how many sites and how they are numbered
-    const char* feeEntry;      // what the fee buttons do with a site
-    const char* extraBox;      // the box for the fee outside insurance, and its button
-    const char* siteCount;     // what makes a site count
-    const char* toggle;        // a second press on a button with a green indicator
-    const char* resetKeeps;    // what "リセット" leaves
-    const char* editEnd;       // what "編集終了" stores
-    const char* extraReset;    // the button that clears the fee outside insurance
-    const char* back;          // what "戻る" stores on the way out
-    const char* extra;         // a further paragraph of the edit page
+    const char* sites;      // how many sites and how they are numbered
+    const char* feeEntry;   // what the fee buttons do with a site
+    const char* extraBox;   // the box for the fee outside insurance, and its button
+    const char* siteCount;  // what makes a site count
+    const char* toggle;     // a second press on a button with a green indicator
+    const char* resetKeeps; // what "リセット" leaves
+    const char* editEnd;    // what "編集終了" stores
+    const char* extraReset; // the button that clears the fee outside insurance
+    const char* back;       // what "戻る" stores on the way out
+    const char* extra;      // a further paragraph of the edit page
 };
 
 const WindowFacts multisiteFacts{
@@ -89,7 +89,8 @@ const WindowFacts sprainentryFacts{
     "説明を表示します。",
     "保険外の料金は画面の「保険外料金」の欄に入力します。",
     "施療料または後療料が入っている部位を数えます（0円でも数えます）。冷罨法・温罨法・電療だけの部位は数えません。",
-    "緑の表示のボタンをもう一度押すと、その料金を取り消して表示を白に戻します。白でも緑でもない表示のボタンは何もしません。",
+    "緑の表示のボタンをもう一度押すと、その料金を取り消して表示を白に戻します。白でも緑でもない表示のボタンは何もしませ"
+    "ん。",
     "患者の個人ID・氏名、前回の負担率、保険外料金の欄の入力、メモ欄の表示はそのまま残ります。"
     "保険外料金の欄の金額は次の「計算」でもう一度記録されます。",
     "「強制編集」のあとに入力した患者の個人ID・氏名などを料金に保存します。",
@@ -110,13 +111,14 @@ QString para(const char* text)
 
 Page overview(const Guide& g)
 {
-    Page page = titled(QStringLiteral("index.html"), QStringLiteral("%1の使い方").arg(QString::fromUtf8(g.windowTitle)));
+    Page page =
+        titled(QStringLiteral("index.html"), QStringLiteral("%1の使い方").arg(QString::fromUtf8(g.windowTitle)));
     QString& b = page.body;
     b += para("この画面では、患者1人の1回の来院の料金を、料金のボタンを押して組み立て、「計算」で負担金と窓口料金を"
               "出します。練習用のプログラムなので、負担率は「計算」を押すたびにランダムに決まります。");
     b += para(facts(g).sites);
     b += QStringLiteral("<p><img src=\"%1\" alt=\"画面\"></p>").arg(windowPicture());
-    b += QStringLiteral("<p>番号の付いた枠は料金ボタンのグループです。番号を押すと説明が開きます。</p><table>");
+    b += QStringLiteral("<p>番号の付いた枠はボタンのグループです。番号を押すと説明が開きます。</p><table>");
     const auto& all = groups(g.window);
     for (std::size_t i = 0; i < all.size(); ++i)
         b += QStringLiteral("<tr><td class=\"number\"><a href=\"%1\">%2</a></td><td><a href=\"%1\">%3</a></td></tr>")
@@ -129,11 +131,13 @@ Page overview(const Guide& g)
                         "<li><a href=\"edit.html\">編集とリセットのボタン</a></li>");
     if (!isMultisite(g))
         b += QStringLiteral("<li><a href=\"onset.html\">発症順の確認とメモ欄の参考</a></li>");
-    b += QStringLiteral("<li><a href=\"errors.html\">エラーが出たとき</a></li>"
-                        "<li><a href=\"data.html\">データの保存場所</a></li>"
-                        "<li><a href=\"prices.html\">料金表の読み込み</a></li></ul>"
-                        "<p class=\"keys\">F1 または「ヘルプ」でこのヘルプが開きます。Esc または Ctrl+W で閉じます。</p>");
-    page.keywords = {{QStringLiteral("概要"), page.file}, {QStringLiteral("画面"), page.file},
+    b += QStringLiteral(
+        "<li><a href=\"errors.html\">エラーが出たとき</a></li>"
+        "<li><a href=\"data.html\">データの保存場所</a></li>"
+        "<li><a href=\"prices.html\">料金表の読み込み</a></li></ul>"
+        "<p class=\"keys\">F1 または「ヘルプ」でこのヘルプが開きます。Esc または Ctrl+W で閉じます。</p>");
+    page.keywords = {{QStringLiteral("概要"), page.file},
+                     {QStringLiteral("画面"), page.file},
                      {QStringLiteral("ヘルプ"), page.file}};
     return page;
 }
@@ -146,7 +150,8 @@ Page flow(const Guide& g)
     b += QStringLiteral("<ol>");
     b += QStringLiteral("<li><b>患者の欄</b>：「強制編集」を押してから、上の段の個人ID・カナ氏名・氏名に入力し、"
                         "「編集終了」を押して保存します。</li>");
-    b += QStringLiteral("<li><b>料金のボタン</b>：初検料や再検料、部位ごとの料金、往療料、加算のボタンを押します。%1</li>")
+    b += QStringLiteral(
+             "<li><b>料金のボタン</b>：初検料や再検料、部位ごとの料金、往療料、加算のボタンを押します。%1</li>")
              .arg(QString::fromUtf8(f.feeEntry));
     b += QStringLiteral("<li><b>保険外料金</b>：%1</li>").arg(QString::fromUtf8(f.extraBox));
     b += QStringLiteral(
@@ -176,17 +181,17 @@ Page flow(const Guide& g)
 Page indicators(const Guide& g)
 {
     Page page = titled(QStringLiteral("indicators.html"), QStringLiteral("緑と白の表示"));
-    page.body += QStringLiteral(
-                    "<p>料金ボタンの下の細長い表示は、その料金が入っているかどうかを示します。</p>"
-                    "<table><tr><td class=\"lime\">　　　</td><td>緑：その料金が入っています。</td></tr>"
-                    "<tr><td class=\"white\">　　　</td><td>白：その料金は入っていません。</td></tr></table>"
-                    "<p>白の表示のボタンを押すと料金が入り、表示が緑になります。%1 同じ欄を使う別のボタンを押すと、"
-                    "前のボタンの料金は取り消され、その表示は白に戻ります。</p>"
-                    "<p>表示は画面の中だけの目印です。プログラムを閉じると消え、起動したときと「リセット」のあとは"
-                    "すべて白です。記録に入っている金額は上の欄で確かめてください。</p>")
-                    .arg(QString::fromUtf8(facts(g).toggle));
-    page.keywords = {{QStringLiteral("表示"), page.file}, {QStringLiteral("緑"), page.file},
-                     {QStringLiteral("白"), page.file}};
+    page.body +=
+        QStringLiteral("<p>料金ボタンの下の細長い表示は、その料金が入っているかどうかを示します。</p>"
+                       "<table><tr><td class=\"lime\">　　　</td><td>緑：その料金が入っています。</td></tr>"
+                       "<tr><td class=\"white\">　　　</td><td>白：その料金は入っていません。</td></tr></table>"
+                       "<p>白の表示のボタンを押すと料金が入り、表示が緑になります。%1 同じ欄を使う別のボタンを押すと、"
+                       "前のボタンの料金は取り消され、その表示は白に戻ります。</p>"
+                       "<p>表示は画面の中だけの目印です。プログラムを閉じると消え、起動したときと「リセット」のあとは"
+                       "すべて白です。記録に入っている金額は上の欄で確かめてください。</p>")
+            .arg(QString::fromUtf8(facts(g).toggle));
+    page.keywords = {
+        {QStringLiteral("表示"), page.file}, {QStringLiteral("緑"), page.file}, {QStringLiteral("白"), page.file}};
     return page;
 }
 
@@ -381,12 +386,12 @@ std::vector<Page> pages(const Guide& g)
 {
     std::vector<Page> all{overview(g), flow(g), indicators(g)};
     const auto& groupList = groups(g.window);
-    Page buttons = titled(QStringLiteral("buttons.html"), QStringLiteral("料金ボタンのグループ"));
+    Page buttons = titled(QStringLiteral("buttons.html"), QStringLiteral("ボタンのグループ"));
     buttons.body += QStringLiteral("<p><img src=\"%1\" alt=\"画面\"></p><ol>").arg(windowPicture());
     for (const fees::ButtonGroup& group : groupList)
         buttons.body += QStringLiteral("<li><a href=\"%1\">%2</a></li>").arg(groupPage(group), esc(group.title));
     buttons.body += QStringLiteral("</ol>");
-    buttons.keywords = {{QStringLiteral("料金ボタン"), buttons.file}};
+    buttons.keywords = {{QStringLiteral("ボタン"), buttons.file}, {QStringLiteral("料金ボタン"), buttons.file}};
     all.push_back(std::move(buttons));
     for (std::size_t i = 0; i < groupList.size(); ++i)
         all.push_back(groupPageOf(groupList[i], int(i) + 1));
@@ -452,9 +457,10 @@ QString helpProject(const Guide& g, const std::vector<Page>& pages, const QStrin
 
 QString collectionProject(const Guide& g)
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QHelpCollectionProject version=\"1.0\">"
-                          "<docFiles><generate><file><input>%1-pages/%1.qhp</input><output>%1.qch</output></file></generate>"
-                          "<register><file>%1.qch</file></register></docFiles></QHelpCollectionProject>\n")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QHelpCollectionProject version=\"1.0\">"
+               "<docFiles><generate><file><input>%1-pages/%1.qhp</input><output>%1.qch</output></file></generate>"
+               "<register><file>%1.qch</file></register></docFiles></QHelpCollectionProject>\n")
         .arg(QLatin1String(g.program));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "help/Guide.h"
 #include "help/Groups.h"
+#include "help/Guide.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,8 +18,8 @@ struct Keyword {
 struct Page {
     QString file;
     QString title;
-    QString body;   // HTML inside <body>
-    int level = 0;  // 0: under the overview; 1: under the page before it at level 0
+    QString body;  // HTML inside <body>
+    int level = 0; // 0: under the overview; 1: under the page before it at level 0
     std::vector<Keyword> keywords;
 };
 

@@ -97,11 +97,10 @@ HelpWindow::HelpWindow(const Guide& guide, const QString& collectionFile, QWidge
     connect(indexBox, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
     connect(index, &QHelpIndexWidget::documentActivated, this,
             [this](const QHelpLink& link, const QString&) { open(link.url); });
-    connect(index, &QHelpIndexWidget::documentsActivated, this,
-            [this](const QList<QHelpLink>& links, const QString&) {
-                if (!links.isEmpty())
-                    open(links.front().url);
-            });
+    connect(index, &QHelpIndexWidget::documentsActivated, this, [this](const QList<QHelpLink>& links, const QString&) {
+        if (!links.isEmpty())
+            open(links.front().url);
+    });
 
     m_searchBox = new QLineEdit;
     m_searchBox->setPlaceholderText(QStringLiteral("例: 長期、往療"));

@@ -1,7 +1,7 @@
 #include "help/Picture.h"
 
-#include "help/Guide.h"
 #include "help/Groups.h"
+#include "help/Guide.h"
 #include "multisite/Unit1.h"
 #include "platform/ErrorBox.h"
 #include "sprainentry/sakusei.h"
@@ -19,8 +19,8 @@ namespace help {
 namespace {
 
 // Distinct on the window's grey and sky blue, and apart from the lime of the indicators.
-constexpr QRgb palette[] = {0xd62728, 0x1f3fb4, 0xb05a00, 0x8e24aa, 0x00796b,
-                            0xc2185b, 0x5d4037, 0x283593, 0x9e7700, 0x37474f};
+constexpr QRgb palette[] = {0xd62728, 0x1f3fb4, 0xe07000, 0x8e24aa, 0x00897b,
+                            0xc2185b, 0x6d4c41, 0x000000, 0x9e9d24, 0x546e7a};
 
 QColor colourOf(int number)
 {

@@ -46,6 +46,8 @@ int main(int argc, char** argv)
         const QString program = QLatin1String(guide->program);
         const QDir out(args[2]);
         const QDir pagesDir(out.filePath(program + QStringLiteral("-pages")));
+        // Pages of groups that no longer exist must not linger beside the new ones.
+        QDir(pagesDir).removeRecursively();
         if (!QDir().mkpath(pagesDir.path()))
             throw std::runtime_error("cannot create " + pagesDir.path().toStdString());
 

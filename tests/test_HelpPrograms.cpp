@@ -84,8 +84,8 @@ TEST_P(HelpWindowTest, OpensOnTheOverviewOfItsWindow)
         << shown.left(200).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("ランダム"))) << "the overview says the rate is drawn at random";
     // The overview's picture is loaded from the compiled help, not from a file next to it.
-    EXPECT_FALSE(window().browser()->document()->resource(QTextDocument::ImageResource,
-                                                           QUrl(help::windowPicture())).isNull());
+    EXPECT_FALSE(
+        window().browser()->document()->resource(QTextDocument::ImageResource, QUrl(help::windowPicture())).isNull());
 }
 
 // Every group of the engine's tables, every button of it and every rule has

@@ -2,6 +2,8 @@
 #include <span>
 #include <vector>
 
+// The declarations are the contract with the help and the receipts, kept as agreed.
+// clang-format off
 namespace fees {
 
 enum class Window { Multisite, Sprainentry };
@@ -42,3 +44,4 @@ struct OnsetCheck {
 std::span<const OnsetCheck> onsetChecks();
 
 } // namespace fees
+// clang-format on
