@@ -267,8 +267,10 @@ Page onset()
             for (const fees::ButtonRule& rule : group.rules)
                 if (QLatin1String(rule.button) == QLatin1String(check.button))
                     caption = QString::fromUtf8(rule.caption);
+        // Some checks only take fees back and write no note; the operator should know the memo stays as it was.
+        const QString note = check.note && *check.note ? esc(check.note) : QStringLiteral("（メモ欄は変わりません）");
         b += QStringLiteral("<tr><td>「%1」</td><td>%2</td><td class=\"note\">%3</td></tr>")
-                 .arg(esc(caption), esc(check.condition), esc(check.note));
+                 .arg(esc(caption), esc(check.condition), note);
         if (!seen.contains(caption)) {
             seen << caption;
             page.keywords.push_back({caption, page.file});
