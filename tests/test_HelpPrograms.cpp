@@ -363,3 +363,36 @@ TEST_F(HelpButton, StartsTheRealHelpAndASecondPressRaisesIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HelpCommandLine, VersionHelpAndUnknownArguments)
+{
+    struct Case {
+        const char* program;
+        const char* argument;
+        int exitCode;
+        const char* says; // on standard output, or on standard error when the exit code is not 0
+    };
+    const Case cases[] = {
+        {"kikyoguide", "--version", 0, "kikyoguide 1."},         {"ayameguide", "--version", 0, "ayameguide 1."},
+        {"kikyoguide", "--help", 0, "使い方: kikyoguide"},       {"ayameguide", "-h", 0, "捻挫・打撲・挫傷入力"},
+        {"kikyoguide", "--page", 2, "知らない引数です: --page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.argument);
+        QProcess p;
+        // No display: the command line is answered before one is needed.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(binDir() + QStringLiteral("/help/") + QLatin1String(c.program), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        const QByteArray said = c.exitCode == 0 ? p.readAllStandardOutput() : p.readAllStandardError();
+        EXPECT_TRUE(QString::fromLocal8Bit(said).contains(QString::fromUtf8(c.says))) << said.toStdString();
+    }
+}
+
+} // namespace
