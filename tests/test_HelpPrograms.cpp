@@ -9,6 +9,7 @@
 #include "help/HelpWindow.h"
 #include "multisite/Unit1.h"
 #include "platform/Help.h"
+#include "platform/SingleInstance.h"
 #include "sprainentry/sakusei.h"
 #include "tables/Schema.h"
 
@@ -338,6 +339,10 @@ protected:
 TEST_F(HelpButton, StartsTheRealHelpAndASecondPressRaisesIt)
 {
     ASSERT_EQ(runInitDb(), 0);
+    // As in a real session, the window holds the lock the two windows share;
+    // the help must start beside it all the same.
+    platform::SingleInstance windowLock(QStringLiteral("TForm1"));
+    ASSERT_TRUE(windowLock.acquire());
     for (Window w : {Window::Multisite, Window::Sprainentry}) {
         const help::Guide& guide = help::guide(w);
         SCOPED_TRACE(guide.program);
