@@ -47,6 +47,14 @@ Page titled(const QString& file, const QString& title, int level = 0)
     return Page{file, title, QStringLiteral("<h1>%1</h1>").arg(esc(title)), level, {}};
 }
 
+// Index entries that lead to the page, or to one of its headings.
+void indexUnder(Page& page, std::initializer_list<const char*> names, const char* anchor = nullptr)
+{
+    const QString ref = anchor ? page.file + u'#' + QLatin1String(anchor) : page.file;
+    for (const char* name : names)
+        page.keywords.push_back({QString::fromUtf8(name), ref});
+}
+
 bool isMultisite(const Guide& g)
 {
     return g.window == fees::Window::Multisite;
@@ -109,7 +117,8 @@ QString para(const char* text)
     return QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(text));
 }
 
-Page overview(const Guide& g)
+// `others`: the pages after it, the prose ones listed for a first reading.
+Page overview(const Guide& g, const std::vector<Page>& others)
 {
     Page page =
         titled(QStringLiteral("index.html"), QStringLiteral("%1の使い方").arg(QString::fromUtf8(g.windowTitle)));
@@ -125,20 +134,13 @@ Page overview(const Guide& g)
                  .arg(groupPage(all[i]))
                  .arg(i + 1)
                  .arg(esc(all[i].title));
-    b += QStringLiteral("</table><h2>はじめての方へ</h2><ul>"
-                        "<li><a href=\"flow.html\">1回の来院の流れ</a></li>"
-                        "<li><a href=\"indicators.html\">緑と白の表示</a></li>"
-                        "<li><a href=\"edit.html\">編集とリセットのボタン</a></li>");
-    if (!isMultisite(g))
-        b += QStringLiteral("<li><a href=\"onset.html\">発症順の確認とメモ欄の参考</a></li>");
+    b += QStringLiteral("</table><h2>はじめての方へ</h2><ul>");
+    for (const Page& other : others)
+        if (other.level == 0 && other.file != QLatin1String("buttons.html"))
+            b += QStringLiteral("<li><a href=\"%1\">%2</a></li>").arg(other.file, esc(other.title));
     b += QStringLiteral(
-        "<li><a href=\"errors.html\">エラーが出たとき</a></li>"
-        "<li><a href=\"data.html\">データの保存場所</a></li>"
-        "<li><a href=\"prices.html\">料金表の読み込み</a></li></ul>"
-        "<p class=\"keys\">F1 または「ヘルプ」でこのヘルプが開きます。Esc または Ctrl+W で閉じます。</p>");
-    page.keywords = {{QStringLiteral("概要"), page.file},
-                     {QStringLiteral("画面"), page.file},
-                     {QStringLiteral("ヘルプ"), page.file}};
+        "</ul><p class=\"keys\">F1 または「ヘルプ」でこのヘルプが開きます。Esc または Ctrl+W で閉じます。</p>");
+    indexUnder(page, {"概要", "画面", "ヘルプ"});
     return page;
 }
 
@@ -167,14 +169,10 @@ Page flow(const Guide& g)
     b += QStringLiteral("<h2 id=\"sites\">負傷部位数</h2><p>%1</p>").arg(QString::fromUtf8(f.siteCount));
     b += QStringLiteral("<h2 id=\"counter\">窓口料金</h2><p>窓口料金は一部負担金と保険外料金の合計です。"
                         "その他の保険加算料金は金属副子・夜間暴風難路・深夜加算・時間外加算・休日加算の合計です。</p>");
-    page.keywords = {{QStringLiteral("流れ"), page.file},
-                     {QStringLiteral("計算"), page.file},
-                     {QStringLiteral("負担率"), page.file + QStringLiteral("#rate")},
-                     {QStringLiteral("一部負担金"), page.file + QStringLiteral("#rate")},
-                     {QStringLiteral("ランダム"), page.file + QStringLiteral("#rate")},
-                     {QStringLiteral("負傷部位数"), page.file + QStringLiteral("#sites")},
-                     {QStringLiteral("窓口料金"), page.file + QStringLiteral("#counter")},
-                     {QStringLiteral("保険料金合計"), page.file}};
+    indexUnder(page, {"流れ", "計算", "保険料金合計"});
+    indexUnder(page, {"負担率", "一部負担金", "ランダム"}, "rate");
+    indexUnder(page, {"負傷部位数"}, "sites");
+    indexUnder(page, {"窓口料金"}, "counter");
     return page;
 }
 
@@ -190,8 +188,7 @@ Page indicators(const Guide& g)
                        "<p>表示は画面の中だけの目印です。プログラムを閉じると消え、起動したときと「リセット」のあとは"
                        "すべて白です。記録に入っている金額は上の欄で確かめてください。</p>")
             .arg(QString::fromUtf8(facts(g).toggle));
-    page.keywords = {
-        {QStringLiteral("表示"), page.file}, {QStringLiteral("緑"), page.file}, {QStringLiteral("白"), page.file}};
+    indexUnder(page, {"表示", "緑", "白"});
     return page;
 }
 
@@ -239,15 +236,14 @@ Page editButtons(const Guide& g)
              .arg(QString::fromUtf8(f.back));
     b += QStringLiteral("<h2 id=\"help\">「ヘルプ」</h2><p>このヘルプを開きます（F1 キーでも開きます）。"
                         "すでに開いているときは、開いているヘルプを前に出します。</p>");
-    page.keywords = {{QStringLiteral("強制編集"), page.file + QStringLiteral("#force")},
-                     {QStringLiteral("編集終了"), page.file + QStringLiteral("#end")},
-                     {isMultisite(g) ? QStringLiteral("保険外料金") : QStringLiteral("保険外料金リセット"),
-                      page.file + QStringLiteral("#extra")},
-                     {QStringLiteral("リセット"), page.file + QStringLiteral("#reset")},
-                     {QStringLiteral("戻る"), page.file + QStringLiteral("#back")},
-                     {QStringLiteral("F1"), page.file + QStringLiteral("#help")}};
+    indexUnder(page, {"強制編集"}, "force");
+    indexUnder(page, {"編集終了"}, "end");
+    indexUnder(page, {isMultisite(g) ? "保険外料金" : "保険外料金リセット"}, "extra");
+    indexUnder(page, {"リセット"}, "reset");
+    indexUnder(page, {"戻る"}, "back");
+    indexUnder(page, {"F1"}, "help");
     if (*f.extra)
-        page.keywords.push_back({QStringLiteral("部位のリセット"), page.file + QStringLiteral("#sitereset")});
+        indexUnder(page, {"部位のリセット"}, "sitereset");
     return page;
 }
 
@@ -277,9 +273,7 @@ Page onset()
         }
     }
     b += QStringLiteral("</table>");
-    page.keywords.push_back({QStringLiteral("発症順"), page.file});
-    page.keywords.push_back({QStringLiteral("参考"), page.file});
-    page.keywords.push_back({QStringLiteral("メモ"), page.file});
+    indexUnder(page, {"発症順", "参考", "メモ"});
     return page;
 }
 
@@ -322,7 +316,7 @@ Page errors()
         b += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(esc(e.message), QString::fromUtf8(e.meaning));
     b += QStringLiteral("</table>");
     b += para("ヘルプが開かないときは、データの保存場所にヘルプのプログラムがあるか確かめてください。");
-    page.keywords = {{QStringLiteral("エラー"), page.file}, {QStringLiteral("メッセージ"), page.file}};
+    indexUnder(page, {"エラー", "メッセージ"});
     return page;
 }
 
@@ -340,10 +334,7 @@ Page data()
         "フォルダは本人しか読めないようになっています。</p>"
         "<p>データフォルダがないときは、端末で <code>harunire-initdb</code> を実行すると作られます"
         "（見本の料金表が入ります）。すでにあるデータは書き換えません。</p>");
-    page.keywords = {{QStringLiteral("データ"), page.file},
-                     {QStringLiteral("データフォルダ"), page.file},
-                     {QStringLiteral("保存場所"), page.file},
-                     {QStringLiteral("harunire-initdb"), page.file}};
+    indexUnder(page, {"データ", "データフォルダ", "保存場所", "harunire-initdb"});
     return page;
 }
 
@@ -367,8 +358,7 @@ Page prices()
         page.keywords.push_back({field.qname(), page.file});
     }
     b += QStringLiteral("</table>");
-    page.keywords.push_back({QStringLiteral("料金表"), page.file});
-    page.keywords.push_back({QStringLiteral("価格"), page.file});
+    indexUnder(page, {"料金表", "価格"});
     return page;
 }
 
@@ -386,14 +376,14 @@ QString groupPicture(const fees::ButtonGroup& group)
 
 std::vector<Page> pages(const Guide& g)
 {
-    std::vector<Page> all{overview(g), flow(g), indicators(g)};
+    std::vector<Page> all{flow(g), indicators(g)};
     const auto& groupList = groups(g.window);
     Page buttons = titled(QStringLiteral("buttons.html"), QStringLiteral("ボタンのグループ"));
     buttons.body += QStringLiteral("<p><img src=\"%1\" alt=\"画面\"></p><ol>").arg(windowPicture());
     for (const fees::ButtonGroup& group : groupList)
         buttons.body += QStringLiteral("<li><a href=\"%1\">%2</a></li>").arg(groupPage(group), esc(group.title));
     buttons.body += QStringLiteral("</ol>");
-    buttons.keywords = {{QStringLiteral("ボタン"), buttons.file}, {QStringLiteral("料金ボタン"), buttons.file}};
+    indexUnder(buttons, {"ボタン", "料金ボタン"});
     all.push_back(std::move(buttons));
     for (std::size_t i = 0; i < groupList.size(); ++i)
         all.push_back(groupPageOf(groupList[i], int(i) + 1));
@@ -403,6 +393,7 @@ std::vector<Page> pages(const Guide& g)
     all.push_back(errors());
     all.push_back(data());
     all.push_back(prices());
+    all.insert(all.begin(), overview(g, all));
     return all;
 }
 
