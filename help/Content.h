@@ -45,5 +45,10 @@ inline QString windowPicture()
     return QStringLiteral("window.png");
 }
 QString groupPicture(const fees::ButtonGroup& group);
+// Where each button of the window's picture leads: "x y width height page" lines.
+inline QString windowMap()
+{
+    return QStringLiteral("window.map");
+}
 
 } // namespace help

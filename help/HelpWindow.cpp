@@ -1,9 +1,11 @@
 #include "help/HelpWindow.h"
 
+#include "help/Content.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupProbe.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,18 +15,23 @@
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -33,9 +40,13 @@ namespace help {
 namespace {
 
 // Pages and pictures come out of the compressed help, not the file system.
+// A click on a button of the window's picture opens that button's group.
 class Browser : public QTextBrowser {
 public:
-    Browser(QHelpEngine* engine, QWidget* parent) : QTextBrowser(parent), m_engine(engine) {}
+    Browser(QHelpEngine* engine, QWidget* parent) : QTextBrowser(parent), m_engine(engine)
+    {
+        viewport()->setMouseTracking(true);
+    }
 
     QVariant loadResource(int type, const QUrl& name) override
     {
@@ -45,7 +56,59 @@ public:
         return QTextBrowser::loadResource(type, name);
     }
 
+    // The window's picture on this page, in viewport pixels; empty when the page has none.
+    QRect pictureRect() const
+    {
+        const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.isImageFormat() || format.toImageFormat().name() != windowPicture())
+                    continue;
+                const QImage image = QImage::fromData(m_engine->fileData(source().resolved(windowPicture())));
+                const int at = it.fragment().position() - block.position();
+                const QTextLine line = block.layout()->lineForTextPosition(at);
+                const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft();
+                const QPointF topLeft = origin + QPointF(line.cursorToX(at), line.y() + line.ascent() - image.height());
+                return QRect(topLeft.toPoint() - scrolled, image.size());
+            }
+        return {};
+    }
+
 private:
+    QUrl groupAt(QPoint viewportPos) const
+    {
+        const QRect picture = pictureRect();
+        if (!picture.contains(viewportPos))
+            return {};
+        // "x y width height page" per button, written by the generator beside the picture.
+        const QString map = QString::fromUtf8(m_engine->fileData(source().resolved(windowMap())));
+        const QPoint at = viewportPos - picture.topLeft();
+        for (const QString& row : map.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList f = row.split(u' ');
+            if (f.size() == 5 && QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()).contains(at))
+                return source().resolved(QUrl(f[4]));
+        }
+        return {};
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        QTextBrowser::mouseMoveEvent(event);
+        if (groupAt(event->position().toPoint()).isValid())
+            viewport()->setCursor(Qt::PointingHandCursor);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && !textCursor().hasSelection())
+            if (const QUrl group = groupAt(event->position().toPoint()); group.isValid()) {
+                setSource(group);
+                return;
+            }
+        QTextBrowser::mouseReleaseEvent(event);
+    }
+
     QHelpEngine* m_engine;
 };
 
@@ -143,6 +206,11 @@ void HelpWindow::open(const QUrl& page)
 QUrl HelpWindow::currentPage() const
 {
     return m_browser->source();
+}
+
+QRect HelpWindow::pictureRect() const
+{
+    return static_cast<const Browser*>(m_browser)->pictureRect();
 }
 
 const std::vector<HelpWindow::Text>& HelpWindow::texts()

@@ -32,6 +32,8 @@ public:
 
     void open(const QUrl& page);
     QUrl currentPage() const;
+    // Where the window's picture is shown, in the page view's viewport; empty when not on this page.
+    QRect pictureRect() const;
     QTextBrowser* browser() const { return m_browser; }
     QHelpEngine* engine() const { return m_engine; }
     QTabWidget* sidebar() const { return m_tabs; }

@@ -55,10 +55,21 @@ int main(int argc, char** argv)
         QStringList files{help::windowPicture()};
         save(picture.image, pagesDir.filePath(help::windowPicture()));
         const auto& groups = help::groups(guide->window);
+        QByteArray map;
         for (std::size_t g = 0; g < groups.size(); ++g) {
             files << help::groupPicture(groups[g]);
             save(help::groupDetail(picture, g), pagesDir.filePath(files.back()));
+            for (const QRect& r : picture.marks[g].buttons)
+                map += QStringLiteral("%1 %2 %3 %4 %5\n")
+                           .arg(r.x())
+                           .arg(r.y())
+                           .arg(r.width())
+                           .arg(r.height())
+                           .arg(help::groupPage(groups[g]))
+                           .toUtf8();
         }
+        files << help::windowMap();
+        write(pagesDir.filePath(files.back()), map);
 
         const std::vector<help::Page> pages = help::pages(*guide);
         for (const help::Page& page : pages)

@@ -22,6 +22,7 @@
 #include <QHelpLink>
 #include <QImage>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
@@ -180,6 +181,39 @@ TEST_P(HelpWindowTest, ThePictureIsTheWindowAtItsOwnSize)
     const QImage picture = QImage::fromData(window().engine()->fileData(guide().pageUrl(help::windowPicture())));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), form->size());
+}
+
+// A click on any button of the window's picture opens the page of that button's group.
+TEST_P(HelpWindowTest, AClickOnTheWindowsPictureOpensTheButtonsGroup)
+{
+    TempDatabase db;
+    const std::unique_ptr<QWidget> form = makeWindow(GetParam(), db.folder());
+    form->show(); // laid out as the picture was taken
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    QWidget* viewport = window().browser()->viewport();
+    const QUrl overview(guide().pageUrl(QStringLiteral("index.html")));
+    for (const fees::ButtonGroup& group : fees::buttonGroups(GetParam()))
+        for (const fees::ButtonRule& rule : {group.rules.front(), group.rules.back()}) {
+            SCOPED_TRACE(rule.button);
+            window().open(overview);
+            const auto* button = form->findChild<QWidget*>(QLatin1String(rule.button));
+            ASSERT_NE(button, nullptr);
+            const QPoint inPicture = button->mapTo(form.get(), button->rect().center());
+            // The test screen is small: bring the button into view first.
+            QPoint at = window().pictureRect().topLeft() + inPicture;
+            window().browser()->verticalScrollBar()->setValue(window().browser()->verticalScrollBar()->value() + at.y()
+                                                              - viewport->height() / 2);
+            window().browser()->horizontalScrollBar()->setValue(window().browser()->horizontalScrollBar()->value()
+                                                                + at.x() - viewport->width() / 2);
+            at = window().pictureRect().topLeft() + inPicture;
+            ASSERT_TRUE(viewport->rect().contains(at));
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+            EXPECT_EQ(window().currentPage().fileName(), help::groupPage(group));
+        }
+    window().open(overview);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, window().pictureRect().topLeft() + QPoint(2, 2));
+    EXPECT_EQ(window().currentPage(), overview) << "the window's corner is no button";
 }
 
 TEST(OnsetNotes, EveryNoteOfTheWindowIsInTheHelpByteForByte)
