@@ -127,7 +127,7 @@ Page overview(const Guide& g, const std::vector<Page>& others)
               "出します。練習用のプログラムなので、負担率は「計算」を押すたびにランダムに決まります。");
     b += para(facts(g).sites);
     b += QStringLiteral("<p><img src=\"%1\" alt=\"画面\"></p>").arg(windowPicture());
-    b += QStringLiteral("<p>番号の付いた枠はボタンのグループです。番号を押すと説明が開きます。</p><table>");
+    b += QStringLiteral("<p>番号の付いた枠はボタンのグループです。絵のボタンか下の番号を押すと、そのグループの説明が開きます。</p><table>");
     const auto& all = groups(g.window);
     for (std::size_t i = 0; i < all.size(); ++i)
         b += QStringLiteral("<tr><td class=\"number\"><a href=\"%1\">%2</a></td><td><a href=\"%1\">%3</a></td></tr>")
