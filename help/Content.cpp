@@ -127,7 +127,9 @@ Page overview(const Guide& g, const std::vector<Page>& others)
               "出します。練習用のプログラムなので、負担率は「計算」を押すたびにランダムに決まります。");
     b += para(facts(g).sites);
     b += QStringLiteral("<p><img src=\"%1\" alt=\"画面\"></p>").arg(windowPicture());
-    b += QStringLiteral("<p>番号の付いた枠はボタンのグループです。絵のボタンか下の番号を押すと、そのグループの説明が開きます。</p><table>");
+    b += QStringLiteral(
+        "<p>番号の付いた枠はボタンのグループです。絵のボタンか下の番号を押すと、そのグループの説明が開きます。</"
+        "p><table>");
     const auto& all = groups(g.window);
     for (std::size_t i = 0; i < all.size(); ++i)
         b += QStringLiteral("<tr><td class=\"number\"><a href=\"%1\">%2</a></td><td><a href=\"%1\">%3</a></td></tr>")
@@ -351,7 +353,8 @@ Page prices()
         "<li>金額は円の数字です（小数は4桁まで）。「#」から行末まではメモとして読み飛ばします。</li>"
         "<li>すべての項目をちょうど一回ずつ書きます。足りない項目、重複、知らない項目、数字でない金額があると、"
         "その行を示して読み込みをやめ、料金表は変わりません。</li>"
-        "<li>「長期逓減率」は金額ではなく、長期の後療料にかける率です。</li></ul>"
+        "<li>「長期逓減率」は金額ではなく、捻挫・打撲・挫傷入力の長期の後療料にかける率です（例: 0.75）。料金表の金額に"
+        "この率をかけ、1円未満を四捨五入します（ちょうど0.5円は切り上げ）。</li></ul>"
         "<table class=\"rules\"><tr><th>項目名</th></tr>");
     for (const tables::FieldDef& field : tables::schema::baseFeeFields()) {
         b += QStringLiteral("<tr><td>%1</td></tr>").arg(esc(field.name));
