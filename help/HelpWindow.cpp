@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -295,6 +296,11 @@ int runGuide(int argc, char** argv, fees::Window which)
         return 0;
     QCoreApplication::setApplicationName(QStringLiteral("ヘルプ"));
     platform::installFonts();
+    // The pages are set in the windows' Gothic face; the rest of the help in the
+    // same face means one font file to load at start, not a Latin one as well.
+    QFont face = QApplication::font();
+    face.setFamily(QStringLiteral("IPAPGothic"));
+    QApplication::setFont(face);
 
     const QString collection = collectionFile(guide, QCoreApplication::applicationDirPath());
     if (collection.isEmpty()) {
