@@ -3,6 +3,7 @@
 
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
+#include "receipt/Preview.h"
 #include "tables/Table.h"
 #include "widgets/Boxes.h"
 #include "widgets/Colors.h"
@@ -119,6 +120,7 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
         this, {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}});
     widgets::connectHandlers(this, this);
     platform::addHelpShortcut(this, ui->Button110);
+    receipt::addPrintShortcut(this);
 
     if (mode)
         applyDisplayMode(*mode);

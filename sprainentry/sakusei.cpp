@@ -3,6 +3,7 @@
 
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
+#include "receipt/Preview.h"
 #include "tables/Schema.h"
 #include "tables/Table.h"
 #include "widgets/Boxes.h"
@@ -117,6 +118,7 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
                                        {QStringLiteral("DataSource3"), DataSource3}});
     widgets::connectHandlers(this, this);
     platform::addHelpShortcut(this, ui->Button38);
+    receipt::addPrintShortcut(this);
     ui->Panel1->setFocus();
     if (const QScreen* screen = this->screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));

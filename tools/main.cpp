@@ -1,6 +1,7 @@
 // harunire-initdb: creates the data folder's database, or loads a clinic's
 // own price list into it.
 #include "platform/DataRoot.h"
+#include "receipt/Clinic.h"
 #include "tables/Error.h"
 #include "tools/InitDb.h"
 
@@ -19,7 +20,7 @@ void complain(const QString& text)
     std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
 }
 
-const char* const kUsage = "Usage: harunire-initdb [--prices FILE]\n"
+const char* const kUsage = "Usage: harunire-initdb [--prices FILE] [--clinic FILE]\n"
                            "\n"
                            "Creates <root>/sa/tables.sqlite3 with the fee table, the extra-fee table and\n"
                            "the base-fee table (one record of the shipped sample price list). An existing\n"
@@ -28,6 +29,9 @@ const char* const kUsage = "Usage: harunire-initdb [--prices FILE]\n"
                            "\n"
                            "  --prices FILE  load the clinic's own price list (format: data/prices.txt)\n"
                            "                 into the base-fee record, creating the database if needed.\n"
+                           "  --clinic FILE  install the clinic's name, address and phone for receipts\n"
+                           "                 (format: README) as <root>/clinic.txt. Without it, a\n"
+                           "                 clinic.txt of placeholders is created when there is none.\n"
                            "\n"
                            "<root> is $HARUNIRE_ROOT if set, else $XDG_DATA_HOME/harunire\n"
                            "(~/.local/share/harunire).\n";
@@ -44,6 +48,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString pricesFile;
+    QString clinicFile;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
             std::fputs(kUsage, stdout);
@@ -51,6 +56,10 @@ int main(int argc, char** argv)
         }
         if (args[i] == u"--prices" && i + 1 < args.size()) {
             pricesFile = args[++i];
+            continue;
+        }
+        if (args[i] == u"--clinic" && i + 1 < args.size()) {
+            clinicFile = args[++i];
             continue;
         }
         std::fputs(kUsage, stderr);
@@ -65,16 +74,24 @@ int main(int argc, char** argv)
                 say(QStringLiteral("created %1").arg(file));
             else
                 say(QStringLiteral("%1 already exists; nothing changed").arg(file));
-            linkHelp();
-            return 0;
+        } else {
+            QFile in(pricesFile);
+            if (!in.open(QIODevice::ReadOnly)) {
+                complain(QStringLiteral("cannot read %1").arg(pricesFile));
+                return 1;
+            }
+            tools::loadPrices(folder, tools::parsePrices(QString::fromUtf8(in.readAll()), pricesFile));
+            say(QStringLiteral("loaded %1 into %2").arg(pricesFile, file));
         }
-        QFile in(pricesFile);
-        if (!in.open(QIODevice::ReadOnly)) {
-            complain(QStringLiteral("cannot read %1").arg(pricesFile));
-            return 1;
+        const QString clinic = receipt::clinicFileFor(folder);
+        if (!clinicFile.isEmpty()) {
+            receipt::installClinicFile(clinic, clinicFile);
+            say(QStringLiteral("施術所の情報 %1 を %2 に入れました。")
+                    .arg(clinicFile, QDir::toNativeSeparators(clinic)));
+        } else if (receipt::createClinicFile(clinic)) {
+            say(QStringLiteral("施術所の情報ファイル %1 を作りました。名称・住所・電話番号を書き入れてください。")
+                    .arg(QDir::toNativeSeparators(clinic)));
         }
-        tools::loadPrices(folder, tools::parsePrices(QString::fromUtf8(in.readAll()), pricesFile));
-        say(QStringLiteral("loaded %1 into %2").arg(pricesFile, file));
         linkHelp();
         return 0;
     } catch (const tables::Error& e) {

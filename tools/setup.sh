@@ -13,6 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-apps e2fsprogs
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

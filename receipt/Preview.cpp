@@ -1,0 +1,101 @@
+#include "receipt/Preview.h"
+#include "receipt/Document.h"
+#include "receipt/Error.h"
+
+#include "platform/ErrorBox.h"
+#include "tables/Schema.h"
+#include "tables/Table.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QShortcut>
+#include <QToolBar>
+#include <memory>
+#include <vector>
+
+namespace receipt {
+
+namespace {
+
+// The window's own table of that name while it is open, so the receipt shows
+// what the window shows; else the record as stored.
+tables::Table& recordTable(QWidget* window, const char* name, std::vector<std::unique_ptr<tables::Table>>& stored)
+{
+    const QString wanted = QString::fromUtf8(name);
+    for (tables::Table* table : window->findChildren<tables::Table*>()) {
+        if (table->name() != wanted)
+            continue;
+        if (table->isActive())
+            return *table;
+        stored.push_back(std::make_unique<tables::Table>(table->folder(), table->name()));
+        stored.back()->open();
+        return *stored.back();
+    }
+    throw Error(QStringLiteral("この画面には表「%1」がありません。").arg(wanted));
+}
+
+QString suggestedPdfName(const Visit& visit)
+{
+    QString name = QStringLiteral("領収証_%1").arg(visit.date.toString(QStringLiteral("yyyyMMdd")));
+    if (!visit.patientId.isEmpty())
+        name += u'_' + visit.patientId;
+    return QDir::home().filePath(name + QStringLiteral(".pdf"));
+}
+
+void showPreview(QWidget* window, const Document& document)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pageLayout());
+    printer.setDocName(QStringLiteral("領収証・明細書"));
+
+    QPrintPreviewDialog dialog(&printer, window);
+    dialog.setWindowTitle(QStringLiteral("領収証・明細書の印刷プレビュー"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter* target) { platform::guarded(&dialog, [&] { render(document, *target); }); });
+    // The dialog prints through the system's printers; saving a PDF gets its
+    // own button, so the desk need not know the print dialog's file printer.
+    if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
+        bar->addSeparator();
+        QAction* save = bar->addAction(QStringLiteral("PDF に保存…"));
+        save->setObjectName(QStringLiteral("savePdf"));
+        QObject::connect(save, &QAction::triggered, &dialog, [&] {
+            const QString path = QFileDialog::getSaveFileName(
+                &dialog, QStringLiteral("PDF に保存"), suggestedPdfName(document.visit), QStringLiteral("PDF (*.pdf)"));
+            if (!path.isEmpty())
+                platform::guarded(&dialog, [&] { writePdf(document, path); });
+        });
+    }
+    dialog.exec();
+}
+
+} // namespace
+
+void addPrintShortcut(QWidget* window)
+{
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), window);
+    shortcut->setObjectName(QStringLiteral("printShortcut"));
+    QObject::connect(shortcut, &QShortcut::activated, window, [window] { previewVisit(window); });
+}
+
+void previewVisit(QWidget* window)
+{
+    // Text still being typed into a box belongs to the visit on screen: the
+    // box hands it to its field as when the operator moves on. Nothing is posted.
+    const QPointer<QWidget> typing = window->focusWidget();
+    if (typing)
+        typing->clearFocus();
+    platform::guarded(window, [window] {
+        std::vector<std::unique_ptr<tables::Table>> stored;
+        tables::Table& fee = recordTable(window, tables::schema::FeeTable, stored);
+        tables::Table& extra = recordTable(window, tables::schema::ExtraFeeTable, stored);
+        const Document document{readClinic(clinicFileFor(fee.folder())), readVisit(recordTables(fee, extra))};
+        showPreview(window, document);
+    });
+    if (typing)
+        typing->setFocus();
+}
+
+} // namespace receipt

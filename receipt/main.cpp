@@ -1,0 +1,96 @@
+// harunire-receipt: the receipt and itemized statement of the current visit
+// record, printed or saved as a PDF, for scripts at the desk.
+#include "receipt/Document.h"
+#include "receipt/Error.h"
+
+#include "platform/DataRoot.h"
+
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdio>
+
+namespace {
+
+void complain(const QString& text)
+{
+    std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
+}
+
+QString usage()
+{
+    return QStringLiteral("使い方: harunire-receipt [--pdf ファイル]\n"
+                          "\n"
+                          "いまの来院記録（計算済みのもの）の領収証と明細書を、A5 判二ページで\n"
+                          "既定のプリンターに印刷します。\n"
+                          "\n"
+                          "  --pdf ファイル  印刷せず、PDF ファイルに保存します。\n"
+                          "  --help          この説明を表示します。\n"
+                          "  --version       版を表示します。\n"
+                          "\n"
+                          "記録は <root>/sa/tables.sqlite3、施術所の情報は <root>/clinic.txt から読みます。\n"
+                          "<root> は $HARUNIRE_ROOT、なければ $XDG_DATA_HOME/harunire\n"
+                          "（~/.local/share/harunire）です。\n"
+                          "終了コード: 0 成功、1 印刷・保存できなかった、2 コマンドラインの誤り。\n");
+}
+
+void print(const receipt::Document& document)
+{
+    if (QPrinterInfo::defaultPrinter().isNull())
+        throw receipt::Error(QStringLiteral("既定のプリンターがありません。--pdf ファイル で PDF に保存できます。"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(receipt::pageLayout());
+    printer.setDocName(QStringLiteral("領収証・明細書"));
+    receipt::render(document, printer);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A script reads this program's own messages on stderr; Qt's notes about
+    // the session (no runtime folder, no display) are not for it.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            complain(message);
+    });
+    // Nothing is shown on a screen: the program runs where no display is.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    QString pdf;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--help" || args[i] == u"-h") {
+            std::fputs(usage().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (args[i] == u"--version") {
+            std::fputs("harunire-receipt " HARUNIRE_VERSION "\n", stdout);
+            return 0;
+        }
+        if (args[i] == u"--pdf" && i + 1 < args.size() && pdf.isEmpty()) {
+            pdf = args[++i];
+            continue;
+        }
+        complain(QStringLiteral("harunire-receipt: 「%1」は使えません。\n").arg(args[i]) + usage());
+        return 2;
+    }
+
+    try {
+        const receipt::Document document = receipt::documentFor(platform::databaseFolder());
+        if (pdf.isEmpty())
+            print(document);
+        else
+            receipt::writePdf(document, pdf);
+        if (const QStringList missing = receipt::placeholderItems(document.clinic); !missing.isEmpty())
+            complain(QStringLiteral("注意: 施術所の%1が未設定のまま（「【未設定】」と）印刷されています。%2 "
+                                    "を書き換えてください。")
+                         .arg(missing.join(u'・'), receipt::clinicFileFor(platform::databaseFolder())));
+        return 0;
+    } catch (const tables::Error& e) {
+        complain(e.message());
+        return 1;
+    }
+}

@@ -1,0 +1,268 @@
+#include "ReceiptFixture.h"
+
+#include "fees/Catalog.h"
+#include "receipt/Clinic.h"
+#include "receipt/Visit.h"
+#include "tables/Schema.h"
+#include "tables/Table.h"
+
+#include <QRectF>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+class ReceiptCommand : public testing::Test, public ReceiptFixture {
+protected:
+    QString pdf() const { return QDir(db.root()).filePath(QStringLiteral("out.pdf")); }
+    Outcome toPdf() const { return receipt({QStringLiteral("--pdf"), pdf()}); }
+};
+
+// The statement's name of a stored field, from the engine's catalog.
+QString lineName(const char* field)
+{
+    for (const fees::InsuredFee& f : fees::insuredFees())
+        if (QString::fromUtf8(f.field) == u(field))
+            return QString::fromUtf8(f.name);
+    ADD_FAILURE() << "not an insured fee: " << field;
+    return {};
+}
+
+// A line of the laid-out text that holds both texts, left to right.
+bool onOneLine(const QString& text, const QString& left, const QString& right)
+{
+    for (const QString& line : text.split(u'\n')) {
+        const qsizetype at = line.indexOf(left);
+        if (at >= 0 && line.indexOf(right, at + left.size()) > at)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ReceiptCommand, ThePdfHoldsEveryFigureAndNameOfTheVisit)
+{
+    db.sql(u(calculatedVisit));
+    const Outcome run = toPdf();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const QString text = pdfText(pdf());
+
+    QString flat = text;
+    flat.remove(QRegularExpression(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption));
+    for (const char* s : {"領収証", "明細書", "はるにれ接骨院", "北海道札幌市中央区北一条西二丁目", "011-000-0000",
+                          "2024年6月3日", "患者番号1234", "山田太郎", "ヤマダタロウ"})
+        EXPECT_TRUE(flat.contains(u(s))) << s;
+
+    const struct {
+        const char* field;
+        const char* amount;
+    } lines[] = {
+        {"初検料", "1,000円"}, {"施療料1", "800円"},    {"冷罨法料1", "100円"},
+        {"往療料", "2,000円"}, {"金属副子", "1,000円"}, {"夜間暴風難路", "2,000円"},
+    };
+    for (const auto& l : lines)
+        EXPECT_TRUE(onOneLine(text, lineName(l.field), u(l.amount))) << l.field;
+    // Only fees with an amount are listed: 施療料2 is empty.
+    EXPECT_FALSE(text.contains(lineName("施療料2")));
+
+    for (const auto& [label, value] :
+         {std::pair{"保険料金合計", "6,900円"}, std::pair{"負担率", "３割"}, std::pair{"一部負担金", "2,070円"},
+          std::pair{"保険外料金", "500.5円"}, std::pair{"窓口料金", "2,570.5円"}, std::pair{"領収金額", "2,570.5円"}})
+        EXPECT_TRUE(onOneLine(text, u(label), u(value))) << label;
+    EXPECT_EQ(pageCount(pdf()), 2);
+    // It names a patient.
+    EXPECT_FALSE(QFile::permissions(pdf()) & (QFile::ReadGroup | QFile::ReadOther));
+}
+
+// The longest statement there is: every insured fee charged, each on its own
+// line beside its amount, still on one page.
+TEST_F(ReceiptCommand, AVisitWithEveryInsuredFeeListsThemAll)
+{
+    tables::Table fee(db.folder(), u(tables::schema::FeeTable));
+    tables::Table extra(db.folder(), u(tables::schema::ExtraFeeTable));
+    fee.open();
+    extra.open();
+    fee.edit();
+    extra.edit();
+    const receipt::RecordTables byName = receipt::recordTables(fee, extra);
+    tables::Currency total;
+    std::vector<std::pair<QString, QString>> lines;
+    for (const fees::InsuredFee& f : fees::insuredFees()) {
+        const tables::Currency amount = tables::Currency::fromYen(1000 + 111 * static_cast<int>(lines.size()));
+        byName(f.table).fieldByName(f.field).setAsCurrency(amount);
+        total += amount;
+        lines.emplace_back(QString::fromUtf8(f.name), receipt::yen(amount));
+    }
+    const tables::Currency copayment = tables::Currency::copayment(total, 1);
+    fee.fieldByName("保険料金合計").setAsCurrency(total);
+    fee.fieldByName("負担率").setAsString(u("１割"));
+    fee.fieldByName("一部負担金").setAsCurrency(copayment);
+    fee.fieldByName("窓口料金").setAsCurrency(copayment);
+    fee.fieldByName("年月日").setAsDate(QDate(2024, 6, 3));
+    fee.post();
+    extra.post();
+
+    const Outcome run = toPdf();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = pdfText(pdf());
+    for (const auto& [name, amount] : lines)
+        EXPECT_TRUE(onOneLine(text, name, amount)) << name.toStdString() << " " << amount.toStdString();
+    EXPECT_TRUE(onOneLine(text, u("保険料金合計"), receipt::yen(total)));
+    EXPECT_EQ(pageCount(pdf()), 2);
+}
+
+// Figures that no calculation leaves behind: the receipt would not add up.
+TEST_F(ReceiptCommand, RefusesARecordThatIsNotOneWholeCalculation)
+{
+    const struct {
+        const char* change;
+        const char* message;
+    } cases[] = {
+        {"UPDATE \"料金\" SET \"年月日\" = NULL", "まだ計算されていません"},
+        {"UPDATE \"料金\" SET \"保険料金合計\" = NULL", "まだ計算されていません"},
+        // a fee pressed after the calculation
+        {"UPDATE \"料金\" SET \"再検料\" = 3000000",
+         "計算の後で料金が変わっています（明細の合計 7,200円、保険料金合計 6,900円）"},
+        // a calculation that stored its rate and then failed
+        {"UPDATE \"料金\" SET \"負担率\" = '１割'",
+         "負担率 １割 の一部負担金は 690円 のはずですが、記録では 2,070円 です。"},
+        {"UPDATE \"料金\" SET \"負担率\" = '５割'", "負担率「５割」は"},
+        {"UPDATE \"料金\" SET \"保険外料金\" = 0",
+         "窓口料金 2,570.5円 が一部負担金と保険外料金の和 2,070円 と合いません。"},
+    };
+    for (const auto& c : cases) {
+        db.sql(u("DELETE FROM \"料金\"; DELETE FROM \"料金2\";") + u(calculatedVisit));
+        db.sql(u(c.change));
+        QFile::remove(pdf());
+        const Outcome run = toPdf();
+        EXPECT_EQ(run.exitCode, 1) << c.change;
+        EXPECT_TRUE(run.err.contains(u(c.message))) << c.change << "\n" << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf())) << c.change;
+    }
+}
+
+TEST_F(ReceiptCommand, AFreshDatabaseHasNoReceiptYet)
+{
+    const Outcome run = toPdf();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(u("まだ計算されていません"))) << run.err.toStdString();
+}
+
+TEST_F(ReceiptCommand, AMissingOrMalformedClinicFileIsReportedAndNothingWritten)
+{
+    db.sql(u(calculatedVisit));
+    writeClinic("名称 = はるにれ接骨院\n");
+    Outcome run = toPdf();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(u("clinic.txt に「住所」がありません。"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf()));
+
+    QFile::remove(clinicFile());
+    run = toPdf();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(u("がありません。harunire-initdb で作成し"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf()));
+}
+
+TEST_F(ReceiptCommand, PlaceholdersArePrintedAsSuchAndWarnedAbout)
+{
+    db.sql(u(calculatedVisit));
+    writeClinic(receipt::clinicTemplate());
+    const Outcome run = toPdf();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u("名称・住所・電話番号が未設定"))) << run.err.toStdString();
+    const QString text = pdfText(pdf());
+    for (const char* s : {"【未設定】施術所の名称", "【未設定】施術所の住所", "【未設定】電話番号"})
+        EXPECT_TRUE(text.contains(u(s))) << s;
+}
+
+// Every word of the longest texts the clinic file and the record can hold is
+// on the page, inside the margins, and the texts come out whole.
+TEST_F(ReceiptCommand, LongTextShrinksAndWrapsButStaysOnThePage)
+{
+    const QString name = u("春楡").repeated(30);
+    const QString address = u("北海道札幌市中央区北一条西二丁目").repeated(6).left(100);
+    const QString phone = QStringLiteral("0123456789").repeated(3);
+    writeClinic((u("名称 = ") + name + u("\n住所 = ") + address + u("\n電話番号 = ") + phone + u'\n').toUtf8());
+    db.sql(u(calculatedVisit));
+    db.sql(u("UPDATE \"料金\" SET \"氏名\" = '") + u("鷹").repeated(15) + u("', \"個人id\" = 123456789012345"));
+    const Outcome run = toPdf();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    const QString boxes = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf(), QStringLiteral("-")});
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const auto size = page.match(boxes);
+    ASSERT_TRUE(size.hasMatch());
+    // Inside the 10 mm margins, less a point for the glyphs' side bearings.
+    const QRectF inside = QRectF(0, 0, size.captured(1).toDouble(), size.captured(2).toDouble())
+                              .adjusted(10 / 25.4 * 72 - 1, 10 / 25.4 * 72 - 1, 1 - 10 / 25.4 * 72, 1 - 10 / 25.4 * 72);
+    QString all;
+    for (const QString& onePage : boxes.split(QStringLiteral("<page "), Qt::SkipEmptyParts)) {
+        std::vector<std::pair<QRectF, QString>> words;
+        for (auto it = word.globalMatch(onePage); it.hasNext();) {
+            const auto w = it.next();
+            const QRectF box(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                             QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+            all += w.captured(5);
+            EXPECT_TRUE(inside.contains(box)) << w.captured(5).toStdString();
+            // Text that outgrew its place would run into its neighbour.
+            for (const auto& [other, text] : words)
+                EXPECT_FALSE(box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(other))
+                    << w.captured(5).toStdString() << " overlaps " << text.toStdString();
+            words.emplace_back(box, w.captured(5));
+        }
+    }
+    for (const QString& s : {name, address, phone, u("鷹").repeated(15), QStringLiteral("123456789012345")})
+        EXPECT_GE(all.count(s), 2) << s.toStdString(); // on the receipt and on the statement
+}
+
+TEST_F(ReceiptCommand, AnUnwritableTargetIsReported)
+{
+    db.sql(u(calculatedVisit));
+    const Outcome run =
+        receipt({QStringLiteral("--pdf"), QDir(db.root()).filePath(QStringLiteral("no/such/dir/r.pdf"))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(u("PDF ファイル"))) << run.err.toStdString();
+}
+
+TEST_F(ReceiptCommand, TheCommandLineIsCheckedAndExplained)
+{
+    EXPECT_EQ(receipt({QStringLiteral("--help")}).exitCode, 0);
+    EXPECT_EQ(receipt({QStringLiteral("--version")}).exitCode, 0);
+    for (const QStringList& bad :
+         {QStringList{QStringLiteral("--pdf")}, QStringList{QStringLiteral("--printer")},
+          QStringList{QStringLiteral("--pdf"), QStringLiteral("a"), QStringLiteral("--pdf"), QStringLiteral("b")}}) {
+        const Outcome run = receipt(bad);
+        EXPECT_EQ(run.exitCode, 2) << bad.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains(u("使い方"))) << run.err.toStdString();
+    }
+}
+
+TEST(ReceiptYen, GroupsThousandsAndKeepsEveryStoredDecimal)
+{
+    const struct {
+        std::int64_t units;
+        const char* text;
+    } cases[] = {
+        {0, "0円"},
+        {1000000, "100円"},
+        {12340000, "1,234円"},
+        {-3000000, "-300円"},
+        {-12340000, "-1,234円"},
+        {12345675000, "1,234,567.5円"},
+        {1, "0.0001円"},
+        {-1234567891234, "-123,456,789.1234円"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(receipt::yen(tables::Currency::fromUnits(c.units)), u(c.text)) << c.units;
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "BothWindows.h"
+#include "ReceiptFixture.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+
+namespace {
+
+class ReceiptPreview : public WindowTest, public testing::WithParamInterface<const Program*>, public ReceiptFixture {
+protected:
+    struct Seen {
+        bool opened = false;
+        QString title;
+        int pages = 0;
+        bool canSavePdf = false;
+    };
+
+    // Ctrl+P as the operator presses it; the preview, if one opens, is looked
+    // at and closed.
+    Seen pressCtrlP()
+    {
+        Seen seen;
+        QTimer poll;
+        int tries = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (++tries > 500)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            seen.opened = true;
+            seen.title = dialog->windowTitle();
+            if (auto* pages = dialog->findChild<QPrintPreviewWidget*>())
+                seen.pages = pages->pageCount();
+            seen.canSavePdf = dialog->findChild<QAction*>(QStringLiteral("savePdf")) != nullptr;
+            dialog->reject();
+        });
+        poll.start(10);
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        poll.stop();
+        return seen;
+    }
+
+    // Both record tables as stored and as the window holds them, with their states.
+    QString everything() const
+    {
+        QString all;
+        for (const auto& [table, record] : storedRecords(db.folder()))
+            all += table + u':' + record + u'\n';
+        for (tables::Table* t : records())
+            all += recordState(*t) + QString::number(int(t->state())) + u'\n';
+        return all;
+    }
+
+    void calculateAVisit()
+    {
+        press(GetParam()->feeButtons[0]); // 初検料
+        press(GetParam()->feeButtons[1]); // 金属副子
+        press(GetParam()->calculate);
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    }
+};
+
+TEST_P(ReceiptPreview, CtrlPOpensThePreviewOfTheCalculatedVisitAndChangesNothing)
+{
+    start(*GetParam(), db.folder());
+    calculateAVisit();
+    const QString before = everything();
+
+    const Seen seen = pressCtrlP();
+    EXPECT_TRUE(seen.opened);
+    EXPECT_EQ(seen.title, QStringLiteral("領収証・明細書の印刷プレビュー"));
+    EXPECT_EQ(seen.pages, 2); // the receipt, then the statement
+    EXPECT_TRUE(seen.canSavePdf);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_P(ReceiptPreview, AnUncalculatedVisitGetsAMessageInsteadOfAPreview)
+{
+    start(*GetParam(), db.folder()); // the start-up reset empties totals and date
+    const QString before = everything();
+    const Seen seen = pressCtrlP();
+    EXPECT_FALSE(seen.opened);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("まだ計算されていません"))) << errors[0].toStdString();
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_P(ReceiptPreview, AMissingClinicFileGetsItsMessage)
+{
+    start(*GetParam(), db.folder());
+    calculateAVisit();
+    QFile::remove(clinicFile());
+    EXPECT_FALSE(pressCtrlP().opened);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("clinic.txt がありません"))) << errors[0].toStdString();
+}
+
+// A name still being typed is the visit on screen: it goes into the record
+// the receipt reads, and is not stored by the preview.
+TEST_P(ReceiptPreview, TextStillBeingTypedIsHandedOverNotStored)
+{
+    start(*GetParam(), db.folder());
+    calculateAVisit();
+    press(GetParam()->forceEdit);
+    const auto stored = storedRecords(db.folder());
+    auto* box = control<QLineEdit>(GetParam()->nameBox);
+    box->setFocus();
+    type(box, QStringLiteral("春楡　花子"), false);
+
+    EXPECT_TRUE(pressCtrlP().opened);
+    EXPECT_EQ(records()[0]->fieldByName("氏名").asString(), QStringLiteral("春楡　花子"));
+    EXPECT_EQ(storedRecords(db.folder()), stored);
+    EXPECT_EQ(window->focusWidget(), box); // the operator types on where they were
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWindows, ReceiptPreview, testing::ValuesIn(bothPrograms),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+} // namespace
