@@ -20,7 +20,7 @@ namespace {
 
 // Distinct on the window's grey and sky blue, and apart from the lime of the indicators.
 constexpr QRgb palette[] = {0xd62728, 0x1f3fb4, 0xe07000, 0x8e24aa, 0x00897b,
-                            0xc2185b, 0x6d4c41, 0x000000, 0x9e9d24, 0x546e7a};
+                            0xc2185b, 0x6d4c41, 0x000000, 0x9e9d24, 0x2e7d32};
 
 QColor colourOf(int number)
 {
