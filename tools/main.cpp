@@ -27,7 +27,8 @@ const char* const kUsage = "Usage: harunire-initdb [--prices FILE] [--clinic FIL
                            "\n"
                            "Creates <root>/sa/tables.sqlite3 with the fee table, the extra-fee table and\n"
                            "the base-fee table (one record of the shipped sample price list). An existing\n"
-                           "database is left as it is.\n"
+                           "database is left as it is. Links <root>/kikyoguide and <root>/ayameguide to\n"
+                           "the help programs where nothing is at those paths yet.\n"
                            "\n"
                            "  --prices FILE  load the clinic's own price list (format: data/prices.txt)\n"
                            "                 into the base-fee record, creating the database if needed.\n"
@@ -44,6 +45,12 @@ const char* const kUsage = "Usage: harunire-initdb [--prices FILE] [--clinic FIL
                            "\n"
                            "<root> is $HARUNIRE_ROOT if set, else $XDG_DATA_HOME/harunire\n"
                            "(~/.local/share/harunire).\n";
+// The windows' "ヘルプ" starts <root>/kikyoguide and <root>/ayameguide.
+void linkHelp()
+{
+    for (const QString& link : tools::linkHelpPrograms(platform::dataRoot(), QCoreApplication::applicationDirPath()))
+        say(QStringLiteral("ヘルプのリンクを作りました: %1").arg(link));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +120,7 @@ int main(int argc, char** argv)
             say(QStringLiteral("施術所の情報ファイル %1 を作りました。名称・住所・電話番号を書き入れてください。")
                     .arg(QDir::toNativeSeparators(clinic)));
         }
+        linkHelp();
         return 0;
     } catch (const tables::Error& e) {
         complain(e.message());
