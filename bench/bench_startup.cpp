@@ -1,4 +1,5 @@
-// Start-up and memory of both programs against a bare Qt window, each a
+// Start-up and memory of both programs (start-up also of their help
+// programs) against a bare Qt window, each a
 // process of its own, on the display of the environment (run under Xvfb for
 // real painting; without a display everything runs offscreen).
 //
@@ -195,7 +196,9 @@ int main(int argc, char** argv)
          {},
          {}},
         {QStringLiteral("multisite"), bin.filePath(QStringLiteral("../multisite/multisite")), {}, {}, {}},
-        {QStringLiteral("sprainentry"), bin.filePath(QStringLiteral("../sprainentry/sprainentry")), {}, {}, {}}};
+        {QStringLiteral("sprainentry"), bin.filePath(QStringLiteral("../sprainentry/sprainentry")), {}, {}, {}},
+        {QStringLiteral("kikyoguide"), bin.filePath(QStringLiteral("../help/kikyoguide")), {}, {}, {}},
+        {QStringLiteral("ayameguide"), bin.filePath(QStringLiteral("../help/ayameguide")), {}, {}, {}}};
     const auto isReference = [&](const Program& p) { return &p == &programs[0] || &p == &programs[1]; };
 
     // Round 0 warms the page cache and the font cache; it is not counted.

@@ -119,6 +119,7 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
     widgets::bindDataAwareBoxes(
         this, {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}});
     widgets::connectHandlers(this, this);
+    platform::addHelpShortcut(this, ui->Button110);
     receipt::addPrintShortcut(this);
 
     if (mode)

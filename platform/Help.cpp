@@ -1,6 +1,8 @@
 #include "platform/Help.h"
 
+#include <QAbstractButton>
 #include <QProcess>
+#include <QShortcut>
 #include <utility>
 
 namespace platform {
@@ -19,6 +21,13 @@ void startHelp(const QString& programPath)
         launcher(programPath);
     else
         QProcess::startDetached(programPath, {});
+}
+
+void addHelpShortcut(QWidget* window, QAbstractButton* helpButton)
+{
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, helpButton, &QAbstractButton::click);
 }
 
 HelpLauncher setHelpLauncher(HelpLauncher launcher)

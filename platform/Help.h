@@ -2,6 +2,9 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
+class QWidget;
+
 namespace platform {
 
 // Starts the help program by its path, detached, without a shell and without
@@ -13,5 +16,9 @@ void startHelp(const QString& programPath);
 // the real one. Returns the previous launcher.
 using HelpLauncher = std::function<void(const QString&)>;
 HelpLauncher setHelpLauncher(HelpLauncher launcher);
+
+// F1 anywhere in `window` presses its help button, so the key and the button
+// can never start different things.
+void addHelpShortcut(QWidget* window, QAbstractButton* helpButton);
 
 } // namespace platform

@@ -107,8 +107,8 @@ private:
 
 } // namespace
 
-SingleInstance::SingleInstance(QString windowClass, QObject* parent)
-    : QObject(parent), m_windowClass(std::move(windowClass))
+SingleInstance::SingleInstance(QString windowClass, QObject* parent, QString lockName)
+    : QObject(parent), m_windowClass(std::move(windowClass)), m_lockName(std::move(lockName))
 {
 }
 
@@ -142,7 +142,7 @@ bool SingleInstance::acquire()
     m_folder = runtimeFolder();
     if (lockFd >= 0 || m_folder.isEmpty())
         return true;
-    const QByteArray path = QFile::encodeName(m_folder + QStringLiteral("/momijikan.lock"));
+    const QByteArray path = QFile::encodeName(m_folder + u'/' + m_lockName + QStringLiteral(".lock"));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return true;

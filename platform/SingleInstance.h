@@ -16,11 +16,15 @@ namespace platform {
 // front, a start of the other program finds no socket of its class and ends
 // without a word.
 //
+// A program outside that pair (the help programs) names a lock of its own,
+// so it runs beside whichever window started it.
+//
 // Create the QApplication first.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString windowClass, QObject* parent = nullptr);
+    explicit SingleInstance(QString windowClass, QObject* parent = nullptr,
+                            QString lockName = QStringLiteral("momijikan"));
     ~SingleInstance() override;
 
     // True when this process holds the lock (it keeps it until it ends), and
@@ -50,6 +54,7 @@ private:
     QString serverName() const;
 
     QString m_windowClass;
+    QString m_lockName;
     QString m_folder;
     bool m_serverTried = false;
     int m_listenFd = -1;

@@ -117,6 +117,7 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
                                        {QStringLiteral("DataSource2"), DataSource2},
                                        {QStringLiteral("DataSource3"), DataSource3}});
     widgets::connectHandlers(this, this);
+    platform::addHelpShortcut(this, ui->Button38);
     receipt::addPrintShortcut(this);
     ui->Panel1->setFocus();
     if (const QScreen* screen = this->screen())

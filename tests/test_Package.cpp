@@ -72,6 +72,11 @@ std::set<QString> expectedFiles()
         u("usr/share/doc/harunire/copyright"),
         u("usr/share/doc/harunire/changelog.gz"),
     };
+    for (const char* guide : {"kikyoguide", "ayameguide"}) {
+        files.insert(u("usr/libexec/harunire/%1").arg(u(guide)));
+        for (const char* collection : {"qhc", "qch"})
+            files.insert(u("usr/share/harunire/help/%1.%2").arg(u(guide), u(collection)));
+    }
     for (const char* command : {"multisite", "sprainentry", "harunire-initdb", "harunire-receipt"}) {
         files.insert(u("usr/share/man/man1/%1.1.gz").arg(u(command)));
         files.insert(u("usr/share/man/ja/man1/%1.1.gz").arg(u(command)));
@@ -154,7 +159,8 @@ TEST(Package, DebianToolsReportNothing)
 TEST(Package, EveryCommandAnswersHelpAndVersion)
 {
     for (const char* path : {"usr/bin/multisite", "usr/bin/sprainentry", "usr/bin/harunire-initdb",
-                             "usr/bin/harunire-receipt", "usr/libexec/harunire/harunire-start"}) {
+                             "usr/bin/harunire-receipt", "usr/libexec/harunire/harunire-start",
+                             "usr/libexec/harunire/kikyoguide", "usr/libexec/harunire/ayameguide"}) {
         const QString program = root() + u'/' + u(path);
         const QString name = QFileInfo(program).fileName();
         const Outcome version = run(program, {u("--version")});

@@ -275,4 +275,42 @@ void loadPrices(const QString& folder, const PriceList& prices)
         writePrices(folder, prices);
 }
 
+QString helpProgram(const QString& programFolder, const QString& name)
+{
+    const QDir here(programFolder);
+    for (const QString& candidate : {here.filePath(QStringLiteral("../help/") + name),
+                                     here.filePath(QStringLiteral("../libexec/harunire/") + name)}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return info.canonicalFilePath();
+    }
+    return {};
+}
+
+QStringList linkHelpPrograms(const QString& root, const QString& programFolder)
+{
+    QStringList made;
+    for (const char* program : HelpPrograms) {
+        const QString name = QString::fromLatin1(program);
+        const QString target = helpProgram(programFolder, name);
+        if (target.isEmpty())
+            continue;
+        const QString link = QDir(root).filePath(name);
+        const QFileInfo there(link);
+        // A dangling link to a program of this name is one we made for a
+        // build or an installation that has since moved.
+        const bool ours = there.isSymLink() && !there.exists() && QFileInfo(there.symLinkTarget()).fileName() == name;
+        if (there.exists() || (there.isSymLink() && !ours))
+            continue;
+        if (ours)
+            QFile::remove(link);
+        if (!QDir().mkpath(root) || !QFile::link(target, link))
+            throw DatabaseError(
+                QStringLiteral("ヘルプのリンク %1 を作れません。フォルダ %2 に書き込めるか確かめてください。")
+                    .arg(link, root));
+        made << link;
+    }
+    return made;
+}
+
 } // namespace tools

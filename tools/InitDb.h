@@ -44,4 +44,18 @@ std::optional<Records> storedRecords(const QString& folder);
 // missing database is created with them, complete or not at all.
 void storeRecords(const QString& folder, const Records& records);
 
+// The help programs the windows start from the data root.
+inline constexpr const char* HelpPrograms[] = {"kikyoguide", "ayameguide"};
+
+// Where the help program `name` of this build or installation is, seen from
+// the folder of harunire-initdb: <folder>/../help/<name> in the build folder,
+// else <folder>/../libexec/harunire/<name>. Empty when neither exists.
+QString helpProgram(const QString& programFolder, const QString& name);
+
+// Puts a link <root>/<name> to each help program that is found, where nothing
+// is at that path yet. Whatever is there already (a clinic's own program, a
+// copy, a link elsewhere) stays as it is; only a link of ours that points to
+// a help program no longer there is renewed. Returns the links it made.
+QStringList linkHelpPrograms(const QString& root, const QString& programFolder);
+
 } // namespace tools

@@ -28,6 +28,8 @@ const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [
                            "\n"
                            "<データの場所>/sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
                            "(基料金は同梱の見本の料金表)。すでにあるデータベースには手を触れません。\n"
+                           "<データの場所>/kikyoguide と ayameguide に何もなければ、ヘルプのプログラムへの\n"
+                           "リンクを作ります。\n"
                            "\n"
                            "  --prices ファイル  医院の料金表(書式は同梱の prices.txt と同じ)を基料金に\n"
                            "                     読み込みます。データベースがなければ先に作ります。\n"
@@ -47,6 +49,12 @@ const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [
                            "\n"
                            "<データの場所> は環境変数 HARUNIRE_ROOT、なければ $XDG_DATA_HOME/harunire\n"
                            "(~/.local/share/harunire)です。\n";
+// The windows' "ヘルプ" starts <root>/kikyoguide and <root>/ayameguide.
+void linkHelp()
+{
+    for (const QString& link : tools::linkHelpPrograms(platform::dataRoot(), QCoreApplication::applicationDirPath()))
+        say(QStringLiteral("ヘルプのリンクを作りました: %1").arg(link));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +128,7 @@ int main(int argc, char** argv)
             say(QStringLiteral("施術所の情報ファイル %1 を作りました。名称・住所・電話番号を書き入れてください。")
                     .arg(QDir::toNativeSeparators(clinic)));
         }
+        linkHelp();
         return 0;
     } catch (const tables::Error& e) {
         complain(e.message());

@@ -1,0 +1,54 @@
+#pragma once
+#include "help/Groups.h"
+#include "help/Guide.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace help {
+
+// An index entry: what the operator types, and where it leads.
+struct Keyword {
+    QString name;
+    QString ref; // page, or page#anchor
+};
+
+// One page of a help, as the contents list shows it.
+struct Page {
+    QString file;
+    QString title;
+    QString body;  // HTML inside <body>
+    int level = 0; // 0: under the overview; 1: under the page before it at level 0
+    std::vector<Keyword> keywords;
+};
+
+// Every page of the help of `guide`, the overview first. The button groups,
+// the fee and price-list field names, the rules and the onset notes come from
+// the engine's catalog and the table schema; the rest is written for the
+// operator here.
+std::vector<Page> pages(const Guide& guide);
+
+// A page as a complete HTML document.
+QString document(const Page& page);
+
+// The help project and the collection project qhelpgenerator compiles;
+// `files` are the pictures and other files the pages refer to. The help
+// project and the pages sit in "<program>-pages/" beside the collection
+// project, and the compiled help beside the collection.
+QString helpProject(const Guide& guide, const std::vector<Page>& pages, const QStringList& files);
+QString collectionProject(const Guide& guide);
+
+// The picture files: the whole window, and the part around one group.
+inline QString windowPicture()
+{
+    return QStringLiteral("window.png");
+}
+QString groupPicture(const fees::ButtonGroup& group);
+// Where each button of the window's picture leads: "x y width height page" lines.
+inline QString windowMap()
+{
+    return QStringLiteral("window.map");
+}
+
+} // namespace help

@@ -1,0 +1,327 @@
+#include "help/HelpWindow.h"
+
+#include "help/Content.h"
+#include "platform/Fonts.h"
+#include "platform/SingleInstance.h"
+#include "platform/StartupProbe.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QHelpContentModel>
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QHelpLink>
+#include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace help {
+
+namespace {
+
+// Pages and pictures come out of the compressed help, not the file system.
+// A click on a button of the window's picture opens that button's group.
+class Browser : public QTextBrowser {
+public:
+    Browser(QHelpEngine* engine, QWidget* parent) : QTextBrowser(parent), m_engine(engine)
+    {
+        viewport()->setMouseTracking(true);
+    }
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (url.scheme() == QLatin1String("qthelp"))
+            return m_engine->fileData(url);
+        return QTextBrowser::loadResource(type, name);
+    }
+
+    // The window's picture on this page, in viewport pixels; empty when the page has none.
+    QRect pictureRect() const
+    {
+        const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.isImageFormat() || format.toImageFormat().name() != windowPicture())
+                    continue;
+                const QImage image = QImage::fromData(m_engine->fileData(source().resolved(windowPicture())));
+                const int at = it.fragment().position() - block.position();
+                const QTextLine line = block.layout()->lineForTextPosition(at);
+                const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft();
+                const QPointF topLeft = origin + QPointF(line.cursorToX(at), line.y() + line.ascent() - image.height());
+                return QRect(topLeft.toPoint() - scrolled, image.size());
+            }
+        return {};
+    }
+
+private:
+    QUrl groupAt(QPoint viewportPos) const
+    {
+        const QRect picture = pictureRect();
+        if (!picture.contains(viewportPos))
+            return {};
+        // "x y width height page" per button, written by the generator beside the picture.
+        const QString map = QString::fromUtf8(m_engine->fileData(source().resolved(windowMap())));
+        const QPoint at = viewportPos - picture.topLeft();
+        for (const QString& row : map.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList f = row.split(u' ');
+            if (f.size() == 5 && QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()).contains(at))
+                return source().resolved(QUrl(f[4]));
+        }
+        return {};
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        QTextBrowser::mouseMoveEvent(event);
+        if (groupAt(event->position().toPoint()).isValid())
+            viewport()->setCursor(Qt::PointingHandCursor);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && !textCursor().hasSelection())
+            if (const QUrl group = groupAt(event->position().toPoint()); group.isValid()) {
+                setSource(group);
+                return;
+            }
+        QTextBrowser::mouseReleaseEvent(event);
+    }
+
+    QHelpEngine* m_engine;
+};
+
+// Operators type 往療 or ｋｍ in whichever width their input method gives.
+QString fold(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+}
+
+QWidget* panel(QLineEdit* box, QWidget* list)
+{
+    auto* w = new QWidget;
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(box);
+    layout->addWidget(list);
+    return w;
+}
+
+} // namespace
+
+HelpWindow::HelpWindow(const Guide& guide, const QString& collectionFile, QWidget* parent)
+    : QMainWindow(parent), m_guide(guide), m_engine(new QHelpEngine(collectionFile, this))
+{
+    setWindowTitle(QStringLiteral("ヘルプ - %1").arg(QString::fromUtf8(guide.windowTitle)));
+    // The collection may sit in a read-only installation folder.
+    m_engine->setReadOnly(true);
+    m_engine->setupData();
+
+    m_browser = new Browser(m_engine, this);
+    m_browser->setOpenLinks(true);
+
+    m_tabs = new QTabWidget;
+    QHelpContentWidget* contents = m_engine->contentWidget();
+    m_tabs->addTab(contents, QStringLiteral("目次"));
+    connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::open);
+    // Twenty pages: the whole tree fits, and a closed one hides the button groups.
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents, &QTreeView::expandAll);
+    connect(m_browser, &QTextBrowser::sourceChanged, contents, [contents](const QUrl& url) {
+        if (const QModelIndex at = contents->indexOf(url); at.isValid())
+            contents->setCurrentIndex(at);
+    });
+
+    auto* indexBox = new QLineEdit;
+    indexBox->setPlaceholderText(QStringLiteral("探す言葉"));
+    QHelpIndexWidget* index = m_engine->indexWidget();
+    m_tabs->addTab(panel(indexBox, index), QStringLiteral("索引"));
+    connect(indexBox, &QLineEdit::textChanged, index, [index](const QString& text) { index->filterIndices(text); });
+    connect(indexBox, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
+    connect(index, &QHelpIndexWidget::documentActivated, this,
+            [this](const QHelpLink& link, const QString&) { open(link.url); });
+    connect(index, &QHelpIndexWidget::documentsActivated, this, [this](const QList<QHelpLink>& links, const QString&) {
+        if (!links.isEmpty())
+            open(links.front().url);
+    });
+
+    m_searchBox = new QLineEdit;
+    m_searchBox->setPlaceholderText(QStringLiteral("例: 長期、往療"));
+    m_results = new QListWidget;
+    m_tabs->addTab(panel(m_searchBox, m_results), QStringLiteral("検索"));
+    connect(m_searchBox, &QLineEdit::returnPressed, this, &HelpWindow::runSearch);
+    connect(m_results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        open(item->data(Qt::UserRole).toUrl());
+        m_browser->find(m_searchBox->text().trimmed());
+    });
+    connect(m_results, &QListWidget::itemClicked, m_results, &QListWidget::itemActivated);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(m_tabs);
+    splitter->addWidget(m_browser);
+    splitter->setStretchFactor(1, 1);
+    // Wide enough for the window's picture beside the contents, where the screen allows.
+    const QSize wanted(1220, 800);
+    const QSize room = screen() ? screen()->availableGeometry().size() * 0.95 : wanted;
+    splitter->setSizes({250, wanted.width() - 250});
+    setCentralWidget(splitter);
+    resize(wanted.boundedTo(room));
+
+    // Ctrl+W spelled out: the standard Close key is Ctrl+F4 on some desktops.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+
+    open(QUrl(guide.pageUrl(QStringLiteral("index.html"))));
+}
+
+HelpWindow::~HelpWindow() = default;
+
+void HelpWindow::open(const QUrl& page)
+{
+    m_browser->setSource(page);
+}
+
+QUrl HelpWindow::currentPage() const
+{
+    return m_browser->source();
+}
+
+QRect HelpWindow::pictureRect() const
+{
+    return static_cast<const Browser*>(m_browser)->pictureRect();
+}
+
+const std::vector<HelpWindow::Text>& HelpWindow::texts()
+{
+    if (!m_texts.empty())
+        return m_texts;
+    static const QRegularExpression titleTag(QStringLiteral("<title>(.*)</title>"));
+    for (const QUrl& url : m_engine->files(m_guide.nameSpace(), QString(), QStringLiteral("html"))) {
+        const QString html = QString::fromUtf8(m_engine->fileData(url));
+        const QString title = QTextDocumentFragment::fromHtml(titleTag.match(html).captured(1)).toPlainText();
+        m_texts.push_back({url, title, fold(QTextDocumentFragment::fromHtml(html).toPlainText())});
+    }
+    return m_texts;
+}
+
+QList<HelpWindow::Hit> HelpWindow::search(const QString& term)
+{
+    const QString wanted = fold(term.trimmed());
+    QList<Hit> inTitle, inText;
+    if (wanted.isEmpty())
+        return {};
+    for (const Text& t : texts()) {
+        if (fold(t.title).contains(wanted))
+            inTitle.push_back({t.page, t.title});
+        else if (t.folded.contains(wanted))
+            inText.push_back({t.page, t.title});
+    }
+    return inTitle + inText;
+}
+
+void HelpWindow::runSearch()
+{
+    m_results->clear();
+    const QList<Hit> hits = search(m_searchBox->text());
+    for (const Hit& hit : hits) {
+        auto* item = new QListWidgetItem(hit.title, m_results);
+        item->setData(Qt::UserRole, hit.page);
+    }
+    if (hits.isEmpty())
+        new QListWidgetItem(QStringLiteral("見つかりませんでした"), m_results);
+}
+
+QString collectionFile(const Guide& guide, const QString& programFolder)
+{
+    const QString name = QLatin1String(guide.program) + QStringLiteral(".qhc");
+    const QDir here(programFolder);
+    for (const QString& candidate :
+         {here.filePath(name), here.filePath(QStringLiteral("../../share/harunire/help/") + name)})
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
+    return {};
+}
+
+int runGuide(int argc, char** argv, fees::Window which)
+{
+    const Guide& guide = help::guide(which);
+    const QString program = QLatin1String(guide.program);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--version") {
+            std::printf("%s %s\n", guide.program, HARUNIRE_VERSION);
+            return 0;
+        }
+        const QString usage = QStringLiteral("使い方: %1\n\n「%2」の画面のヘルプを開きます。すでに開いているときは、"
+                                             "そのヘルプを前に出します。\n")
+                                  .arg(program, QString::fromUtf8(guide.windowTitle));
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        std::fputs((QStringLiteral("知らない引数です: %1\n").arg(QString::fromLocal8Bit(arg)) + usage)
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    // A lock of its own: the help runs beside the window that started it.
+    platform::SingleInstance instance(program, nullptr, program);
+    if (!instance.acquire())
+        return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("ヘルプ"));
+    platform::installFonts();
+    // The pages are set in the windows' Gothic face; the rest of the help in the
+    // same face means one font file to load at start, not a Latin one as well.
+    QFont face = QApplication::font();
+    face.setFamily(QStringLiteral("IPAPGothic"));
+    QApplication::setFont(face);
+
+    const QString collection = collectionFile(guide, QCoreApplication::applicationDirPath());
+    if (collection.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("ヘルプ"),
+                              QStringLiteral("ヘルプのファイル %1.qhc が見つかりません。"
+                                             "インストールをやり直すか、管理者に連絡してください。")
+                                  .arg(program));
+        return 1;
+    }
+    HelpWindow window(guide, collection);
+    platform::installStartupProbe(&window);
+    // The one outward sign of a raise on a display-less test platform.
+    if (const QString log = qEnvironmentVariable("HARUNIRE_RAISE_LOG"); !log.isEmpty())
+        QObject::connect(&instance, &platform::SingleInstance::raised, &window, [log] {
+            QFile file(log);
+            if (file.open(QIODevice::Append))
+                file.write("raised\n");
+        });
+    window.show();
+    instance.listen(&window);
+    return app.exec();
+}
+
+} // namespace help

@@ -1,0 +1,6 @@
+#include "help/HelpWindow.h"
+
+int main(int argc, char** argv)
+{
+    return help::runGuide(argc, argv, fees::Window::Multisite);
+}
