@@ -114,10 +114,10 @@ TEST(Package, ControlNamesVersionAndDependencies)
     ASSERT_EQ(fields.code, 0) << fields.out.toStdString();
     EXPECT_TRUE(fields.out.contains(u("Package: harunire\n"))) << fields.out.toStdString();
     EXPECT_TRUE(fields.out.contains(u("Version: %1\n").arg(u(HARUNIRE_VERSION)))) << fields.out.toStdString();
-    // Computed from the programs' libraries, plus the faces the windows are
-    // laid out in, which nothing links.
-    for (const char* dependency :
-         {"fonts-ipafont-gothic", "fonts-ipafont-mincho", "libqt6widgets6", "libsqlite3-0", "libc6", "libstdc++6"})
+    // Computed from the programs' libraries, plus what nothing links: the
+    // faces the windows are laid out in, the help collections' SQL driver.
+    for (const char* dependency : {"fonts-ipafont-gothic", "fonts-ipafont-mincho", "libqt6sql6-sqlite", "libqt6help6",
+                                   "libqt6widgets6", "libsqlite3-0", "libc6", "libstdc++6"})
         EXPECT_TRUE(fields.out.contains(QRegularExpression(
             u("[:,] %1( |,|$)").arg(QRegularExpression::escape(u(dependency))), QRegularExpression::MultilineOption)))
             << dependency << " in " << fields.out.toStdString();
@@ -222,7 +222,7 @@ QProcessEnvironment freshAccount(const QTemporaryDir& home, const QTemporaryDir&
 
 // A clinic account's first start from the menu: no data folder, no terminal,
 // no command run before. The entry's command makes the folder privately, with
-// the database and the sample prices, and the window comes up.
+// the database, the sample prices and the help's links, and the window comes up.
 TEST(Package, FirstStartFromTheMenuSetsUpAndOpensTheWindow)
 {
     for (const char* app : {"jp.harunire.multisite", "jp.harunire.sprainentry"}) {
@@ -248,6 +248,8 @@ TEST(Package, FirstStartFromTheMenuSetsUpAndOpensTheWindow)
             }
         }
         EXPECT_EQ(rowsOf(database, "捻挫打撲基料金"), 1) << "the sample price list";
+        for (const char* guide : {"kikyoguide", "ayameguide"})
+            EXPECT_TRUE(QFileInfo(dataRoot + u("/") + u(guide)).isExecutable()) << "the help's link " << guide;
     }
 }
 
