@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tables {
 
@@ -34,12 +35,43 @@ int step(sqlite3_stmt* stmt)
     return rc;
 }
 
+bool rollbackJournal = false;
+
+// The journal mode the file is in after asking for `wanted`, lower case.
+QByteArray switchJournal(sqlite3* db, const char* wanted, int& rc)
+{
+    Stmt st;
+    const QByteArray sql = QByteArray("PRAGMA journal_mode=") + wanted;
+    rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st.s, nullptr);
+    if (rc != SQLITE_OK)
+        return {};
+    rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW)
+        return {};
+    rc = SQLITE_OK;
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0))).toLower();
+}
+
 // What every connection of ours runs with; SQLITE_OK or the failing code.
+// With a write-ahead log a commit costs one sync of the log instead of the
+// three a rollback journal needs; synchronous=FULL makes that sync happen at
+// every commit, so a post is durable when it returns. The mode is stored in
+// the file, so switching an older database needs a writable connection: a
+// read-only one reads it as it is, and the first post switches it.
 int configure(sqlite3* db)
 {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    return sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return sqlite3_extended_errcode(db);
+    const char* wanted = rollbackJournal ? "DELETE" : "WAL";
+    const QByteArray mode = switchJournal(db, wanted, rc);
+    if (rc != SQLITE_OK)
+        return sqlite3_extended_errcode(db);
+    if (mode != QByteArray(wanted).toLower() && sqlite3_db_readonly(db, "main") != 1)
+        return SQLITE_CANTOPEN;
+    return SQLITE_OK;
 }
 
 // A read-write connection to the file, or null while it can only be read.
@@ -82,6 +114,11 @@ Table::~Table()
     closeConnection();
 }
 
+void Table::useRollbackJournal(bool on)
+{
+    rollbackJournal = on;
+}
+
 void Table::setFolder(const QString& folder)
 {
     close();
@@ -104,6 +141,16 @@ void Table::fail(const QString& what, int rc) const
     const QString file = QDir::toNativeSeparators(databasePath());
     const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int primary = rc & 0xff;
+    // The log's index file (-shm) is made in the folder when the first
+    // connection opens the database: a folder that cannot be written stops
+    // every open, however writable the file is.
+    if ((primary == SQLITE_CANTOPEN || rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_DIRECTORY
+         || rc == SQLITE_IOERR_SHMOPEN)
+        && QFileInfo::exists(databasePath()) && ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0)
+        throw DatabaseError(QStringLiteral("データフォルダ %1 に書き込めないため、テーブル「%2」を%3できません"
+                                           "（データベースの作業ファイル %4-shm を作れません）。"
+                                           "フォルダの書き込み権限を確かめてください。")
+                                .arg(QDir::toNativeSeparators(m_folder), m_name, what, file));
     // While storing, a file that cannot be written or a journal that cannot be
     // created in the folder shows up as I/O or open errors: say what to check.
     const bool writing = what == QStringLiteral("保存");
@@ -175,8 +222,8 @@ void Table::open()
     try {
         if (rc != SQLITE_OK)
             fail(QStringLiteral("オープン"), rc);
-        if (configure(m_db) != SQLITE_OK)
-            fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
+        if (const int crc = configure(m_db); crc != SQLITE_OK)
+            fail(QStringLiteral("オープン"), crc);
         loadFields();
         prepareStatements();
         readRecord();

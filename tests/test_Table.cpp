@@ -2,12 +2,14 @@
 #include "tables/Error.h"
 #include "tables/Table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace tables;
@@ -566,29 +568,61 @@ private:
     bool m_ok = false;
 };
 
-TEST(TableErrors, AReadOnlyDatabaseOrFolderRefusesThePostAndKeepsTheEdit)
+// A post writes only the log beside the file, and the log's index (-shm) is
+// made in the folder by the first connection to open: a folder that cannot
+// be written stops the open, a file that cannot be written stops the post,
+// and what was made read-only under an open table still takes its posts.
+TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
 {
-    for (const bool folder : {false, true}) {
-        SCOPED_TRACE(folder ? "read-only folder" : "read-only file");
+    struct Case {
+        const char* what;
+        bool folder;
+        bool whileOpen;
+        const char* openSays; // null: the open reads the record
+        const char* postSays; // null: the post goes through
+    };
+    const Case cases[] = {
+        {"read-only folder at the open", true, false, "書き込めない", nullptr},
+        {"read-only file at the open", false, false, nullptr, "「料金」に書き込めません"},
+        {"folder made read-only under an open table", true, true, nullptr, nullptr},
+        {"file made read-only under an open table", false, true, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TempDatabase db;
-        Table fee(db.folder(), u(schema::FeeTable));
-        fee.open();
-        fee.edit();
-        fee.fieldByName(u("氏名")).setAsString(u("x"));
+        db.sql(u("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
+        auto fee = std::make_unique<Table>(db.folder(), u(schema::FeeTable));
+        if (c.whileOpen)
+            fee->open();
         {
-            ReadOnly ro(folder ? db.folder() : db.file());
+            ReadOnly ro(c.folder ? db.folder() : db.file());
             if (!ro.ok())
                 GTEST_SKIP() << "cannot make files read-only here";
-            try {
-                fee.post();
-                ADD_FAILURE() << "posted";
-            } catch (const DatabaseError& e) {
-                EXPECT_TRUE(e.message().contains(u("「料金」に書き込めません"))) << e.what();
+            if (c.openSays) {
+                expectOpenFails(*fee, u(c.openSays));
+                expectOpenFails(*fee, QDir::toNativeSeparators(db.folder()));
+                continue;
             }
-            EXPECT_EQ(fee.state(), Table::State::Insert); // the record being started is kept
+            fee->open();
+            EXPECT_EQ(fee->fieldByName(u("氏名")).asString(), "before");
+            fee->edit();
+            fee->fieldByName(u("氏名")).setAsString(u("x"));
+            try {
+                fee->post();
+                EXPECT_FALSE(c.postSays) << "posted";
+            } catch (const DatabaseError& e) {
+                EXPECT_TRUE(c.postSays && e.message().contains(u(c.postSays))) << e.what();
+                EXPECT_EQ(fee->state(), Table::State::Edit) << "the edit must be kept";
+            }
+            if (!c.postSays)
+                fee.reset(); // the last close cannot fold the log into the file: it stays beside it
         }
-        fee.post(); // writable again: the kept edit goes through
+        if (fee) {
+            fee->post(); // writable again: the kept edit goes through
+            fee.reset();
+        }
         EXPECT_EQ(db.stored("氏名"), u("text:x"));
+        EXPECT_EQ(db.value(u("PRAGMA integrity_check")), u("ok"));
     }
 }
 
