@@ -37,11 +37,12 @@ int step(sqlite3_stmt* stmt)
 
 bool rollbackJournal = false;
 
-// The journal mode the file is in after asking for `wanted`, lower case.
-QByteArray switchJournal(sqlite3* db, const char* wanted, int& rc)
+// The journal mode the file is in, after asking for `wanted` unless that is
+// null; lower case, or empty with `rc` set when SQLite refused.
+QByteArray journalMode(sqlite3* db, const char* wanted, int& rc)
 {
     Stmt st;
-    const QByteArray sql = QByteArray("PRAGMA journal_mode=") + wanted;
+    const QByteArray sql = QByteArray("PRAGMA journal_mode") + (wanted ? QByteArray("=") + wanted : QByteArray());
     rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st.s, nullptr);
     if (rc != SQLITE_OK)
         return {};
@@ -56,8 +57,10 @@ QByteArray switchJournal(sqlite3* db, const char* wanted, int& rc)
 // With a write-ahead log a commit costs one sync of the log instead of the
 // three a rollback journal needs; synchronous=FULL makes that sync happen at
 // every commit, so a post is durable when it returns. The mode is stored in
-// the file, so switching an older database needs a writable connection: a
-// read-only one reads it as it is, and the first post switches it.
+// the file. A file still on the rollback journal that cannot be switched now
+// (read-only, in a read-only folder, held by another program) is used as it
+// is, as before: reading works, a post says what stops it, and the next
+// open tries the switch again.
 int configure(sqlite3* db)
 {
     sqlite3_extended_result_codes(db, 1);
@@ -65,13 +68,13 @@ int configure(sqlite3* db)
     int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return sqlite3_extended_errcode(db);
-    const char* wanted = rollbackJournal ? "DELETE" : "WAL";
-    const QByteArray mode = switchJournal(db, wanted, rc);
-    if (rc != SQLITE_OK)
-        return sqlite3_extended_errcode(db);
-    if (mode != QByteArray(wanted).toLower() && sqlite3_db_readonly(db, "main") != 1)
-        return SQLITE_CANTOPEN;
-    return SQLITE_OK;
+    const char* wanted = rollbackJournal ? "delete" : "wal";
+    const QByteArray mode = journalMode(db, wanted, rc);
+    if (rc == SQLITE_OK && mode == wanted)
+        return SQLITE_OK;
+    const int failed = rc == SQLITE_OK ? SQLITE_CANTOPEN : sqlite3_extended_errcode(db);
+    const QByteArray current = journalMode(db, nullptr, rc);
+    return rc == SQLITE_OK && current != "wal" && !rollbackJournal ? SQLITE_OK : failed;
 }
 
 // A read-write connection to the file, or null while it can only be read.
@@ -141,16 +144,16 @@ void Table::fail(const QString& what, int rc) const
     const QString file = QDir::toNativeSeparators(databasePath());
     const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int primary = rc & 0xff;
-    // The log's index file (-shm) is made in the folder when the first
-    // connection opens the database: a folder that cannot be written stops
-    // every open, however writable the file is.
+    // The log's index (-shm) is made in the folder by the first connection
+    // to open the database, a rollback journal by every post: a folder that
+    // cannot be written stops them, however writable the file is.
     if ((primary == SQLITE_CANTOPEN || rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_DIRECTORY
          || rc == SQLITE_IOERR_SHMOPEN)
         && QFileInfo::exists(databasePath()) && ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0)
         throw DatabaseError(QStringLiteral("データフォルダ %1 に書き込めないため、テーブル「%2」を%3できません"
-                                           "（データベースの作業ファイル %4-shm を作れません）。"
+                                           "（データベースはこのフォルダに作業ファイルを作ります）。"
                                            "フォルダの書き込み権限を確かめてください。")
-                                .arg(QDir::toNativeSeparators(m_folder), m_name, what, file));
+                                .arg(QDir::toNativeSeparators(m_folder), m_name, what));
     // While storing, a file that cannot be written or a journal that cannot be
     // created in the folder shows up as I/O or open errors: say what to check.
     const bool writing = what == QStringLiteral("保存");

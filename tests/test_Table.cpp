@@ -578,19 +578,24 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
         const char* what;
         bool folder;
         bool whileOpen;
+        bool rollbackJournal; // a file of the older version, not yet switched to the log
         const char* openSays; // null: the open reads the record
         const char* postSays; // null: the post goes through
     };
     const Case cases[] = {
-        {"read-only folder at the open", true, false, "書き込めない", nullptr},
-        {"read-only file at the open", false, false, nullptr, "「料金」に書き込めません"},
-        {"folder made read-only under an open table", true, true, nullptr, nullptr},
-        {"file made read-only under an open table", false, true, nullptr, nullptr},
+        {"read-only folder at the open", true, false, false, "書き込めない", nullptr},
+        {"read-only file at the open", false, false, false, nullptr, "「料金」に書き込めません"},
+        {"folder made read-only under an open table", true, true, false, nullptr, nullptr},
+        {"file made read-only under an open table", false, true, false, nullptr, nullptr},
+        {"read-only folder, file on the rollback journal", true, false, true, nullptr, "書き込めない"},
+        {"read-only file on the rollback journal", false, false, true, nullptr, "「料金」に書き込めません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDatabase db;
         db.sql(u("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
+        if (c.rollbackJournal)
+            db.sql(u("PRAGMA journal_mode=DELETE"));
         auto fee = std::make_unique<Table>(db.folder(), u(schema::FeeTable));
         if (c.whileOpen)
             fee->open();
@@ -623,6 +628,9 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
         }
         EXPECT_EQ(db.stored("氏名"), u("text:x"));
         EXPECT_EQ(db.value(u("PRAGMA integrity_check")), u("ok"));
+        Table again(db.folder(), u(schema::FeeTable)); // once writable, the next open switches to the log
+        again.open();
+        EXPECT_EQ(db.value(u("PRAGMA journal_mode")), u("wal"));
     }
 }
 
