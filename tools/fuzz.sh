@@ -8,7 +8,7 @@ seconds=${1:-30}
 out=$top/build-fuzz
 mkdir -p "$out"
 qt=$(pkg-config --cflags --libs Qt6Core)
-flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$top/tables"
+flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$top"
 for target in currency field_text; do
   clang++ $flags "$top/tests/fuzz/fuzz_$target.cpp" "$top/tables/Currency.cpp" "$top/tables/ShiftJis.cpp" \
     $qt -o "$out/fuzz_$target"
