@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,9 +148,8 @@ void Table::fail(const QString& what, int rc) const
     // The log's index (-shm) is made in the folder by the first connection
     // to open the database, a rollback journal by every post: a folder that
     // cannot be written stops them, however writable the file is.
-    if ((primary == SQLITE_CANTOPEN || rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_DIRECTORY
-         || rc == SQLITE_IOERR_SHMOPEN)
-        && QFileInfo::exists(databasePath()) && ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0)
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || rc == SQLITE_IOERR_SHMOPEN)
+        && QFileInfo::exists(databasePath()) && folderReadOnly())
         throw DatabaseError(QStringLiteral("データフォルダ %1 に書き込めないため、テーブル「%2」を%3できません"
                                            "（データベースはこのフォルダに作業ファイルを作ります）。"
                                            "フォルダの書き込み権限を確かめてください。")
@@ -211,7 +211,9 @@ void Table::open()
         closeConnection();
         fail(QStringLiteral("オープン"), SQLITE_CANTOPEN);
     }
-    if (m_db && *file == m_fileId && resumeParked()) {
+    // A read-only connection may be a snapshot of a folder that was read-only
+    // (see readOnlySnapshot): never kept past a close.
+    if (m_db && *file == m_fileId && sqlite3_db_readonly(m_db, "main") != 1 && resumeParked()) {
         m_state = State::Browse;
         emit changed(nullptr);
         return;
@@ -225,7 +227,10 @@ void Table::open()
     try {
         if (rc != SQLITE_OK)
             fail(QStringLiteral("オープン"), rc);
-        if (const int crc = configure(m_db); crc != SQLITE_OK)
+        int crc = configure(m_db);
+        if (crc != SQLITE_OK && folderReadOnly())
+            crc = readOnlySnapshot();
+        if (crc != SQLITE_OK)
             fail(QStringLiteral("オープン"), crc);
         loadFields();
         prepareStatements();
@@ -237,6 +242,30 @@ void Table::open()
     }
     m_state = State::Browse;
     emit changed(nullptr);
+}
+
+bool Table::folderReadOnly() const
+{
+    return ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0;
+}
+
+// In a folder nobody can write, the log's index cannot be made, so SQLite
+// will not read a database in write-ahead-log mode. Nobody can write the
+// database there either (a writer needs the index or a journal in the same
+// folder), and without a log beside it the file holds every record: opening
+// it as an unchanging file reads the record, and a post, which takes a
+// fresh writable connection, says what stops it until the folder is fixed.
+int Table::readOnlySnapshot()
+{
+    if (QFileInfo::exists(databasePath() + QStringLiteral("-wal")))
+        return SQLITE_CANTOPEN;
+    closeConnection();
+    const QByteArray uri = QUrl::fromLocalFile(databasePath()).toEncoded() + "?immutable=1";
+    const int rc = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_extended_result_codes(m_db, 1);
+    return SQLITE_OK;
 }
 
 // The parked connection serves again only while the file is the one it was

@@ -97,6 +97,8 @@ private:
     bool resumeParked();
     void indexFields();
     void closeConnection();
+    bool folderReadOnly() const;
+    int readOnlySnapshot();
     bool unchanged() const;
 
     QString m_folder;

@@ -569,9 +569,10 @@ private:
 };
 
 // A post writes only the log beside the file, and the log's index (-shm) is
-// made in the folder by the first connection to open: a folder that cannot
-// be written stops the open, a file that cannot be written stops the post,
-// and what was made read-only under an open table still takes its posts.
+// made in the folder by the first connection to open: in a folder or file
+// that cannot be written the record is still read and the post says what
+// stops it, and what was made read-only under an open table still takes
+// its posts.
 TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
 {
     struct Case {
@@ -579,16 +580,15 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
         bool folder;
         bool whileOpen;
         bool rollbackJournal; // a file of the older version, not yet switched to the log
-        const char* openSays; // null: the open reads the record
         const char* postSays; // null: the post goes through
     };
     const Case cases[] = {
-        {"read-only folder at the open", true, false, false, "書き込めない", nullptr},
-        {"read-only file at the open", false, false, false, nullptr, "「料金」に書き込めません"},
-        {"folder made read-only under an open table", true, true, false, nullptr, nullptr},
-        {"file made read-only under an open table", false, true, false, nullptr, nullptr},
-        {"read-only folder, file on the rollback journal", true, false, true, nullptr, "書き込めない"},
-        {"read-only file on the rollback journal", false, false, true, nullptr, "「料金」に書き込めません"},
+        {"read-only folder at the open", true, false, false, "書き込めない"},
+        {"read-only file at the open", false, false, false, "「料金」に書き込めません"},
+        {"folder made read-only under an open table", true, true, false, nullptr},
+        {"file made read-only under an open table", false, true, false, nullptr},
+        {"read-only folder, file on the rollback journal", true, false, true, "書き込めない"},
+        {"read-only file on the rollback journal", false, false, true, "「料金」に書き込めません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -603,11 +603,6 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
             ReadOnly ro(c.folder ? db.folder() : db.file());
             if (!ro.ok())
                 GTEST_SKIP() << "cannot make files read-only here";
-            if (c.openSays) {
-                expectOpenFails(*fee, u(c.openSays));
-                expectOpenFails(*fee, QDir::toNativeSeparators(db.folder()));
-                continue;
-            }
             fee->open();
             EXPECT_EQ(fee->fieldByName(u("氏名")).asString(), "before");
             fee->edit();
