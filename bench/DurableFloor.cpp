@@ -12,7 +12,7 @@
 
 namespace bench {
 
-DurableFloor::DurableFloor(const QString& folder)
+DurableFloor::DurableFloor(const QString& folder, bool rollbackJournal)
 {
     tools::createDatabase(folder);
     // One post through the table layer makes the row, and leaves the file in
@@ -31,6 +31,7 @@ DurableFloor::DurableFloor(const QString& folder)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     exec("PRAGMA synchronous=FULL");
+    exec(rollbackJournal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
     const char* update = "UPDATE \"料金\" SET \"保険外料金\" = ?1 WHERE rowid = (SELECT min(rowid) FROM \"料金\")";
     if (sqlite3_prepare_v2(m_db, update, -1, &m_update, nullptr) != SQLITE_OK)
         fail(update);

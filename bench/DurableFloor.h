@@ -11,9 +11,11 @@ namespace bench {
 // a post: BEGIN IMMEDIATE; UPDATE one row; COMMIT, on a connection with the
 // table layer's pragmas, in a database harunire-initdb made in `folder`.
 // The folder should sit on the same disk as the databases it is compared with.
+// With `rollbackJournal`, the file is kept in the journal mode the table
+// layer used before the write-ahead log, for the before-and-after figures.
 class DurableFloor {
 public:
-    explicit DurableFloor(const QString& folder);
+    explicit DurableFloor(const QString& folder, bool rollbackJournal = false);
     ~DurableFloor();
     DurableFloor(const DurableFloor&) = delete;
     DurableFloor& operator=(const DurableFloor&) = delete;

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
 
 namespace bench {
 
@@ -19,7 +21,8 @@ long long logSyncs = 0;
 // xSync is the base's own.
 struct Extra {
     const sqlite3_io_methods* real;
-    int kind; // SQLITE_OPEN_MAIN_DB, SQLITE_OPEN_WAL, ...
+    int kind;         // SQLITE_OPEN_MAIN_DB, SQLITE_OPEN_WAL, ...
+    const char* name; // kept alive by SQLite while the file is open
 };
 
 Extra* extra(sqlite3_file* file)
@@ -30,7 +33,10 @@ Extra* extra(sqlite3_file* file)
 int sync(sqlite3_file* file, int flags)
 {
     const Extra* e = extra(file);
-    if (e->kind == SQLITE_OPEN_MAIN_DB)
+    // With a log beside it, the database file is synced only by a
+    // checkpoint, which no post waits for; without one, once per commit.
+    struct stat st {};
+    if (e->kind == SQLITE_OPEN_MAIN_DB && e->name && ::stat((std::string(e->name) + "-wal").c_str(), &st) != 0)
         ++databaseSyncs;
     else if (e->kind == SQLITE_OPEN_WAL)
         ++logSyncs;
@@ -52,7 +58,7 @@ int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 {
     const int rc = base->xOpen(base, name, file, flags, outFlags);
     if (file->pMethods) {
-        *extra(file) = {file->pMethods, flags & 0x7FFF00};
+        *extra(file) = {file->pMethods, flags & 0x7FFF00, name};
         file->pMethods = wrapped(file->pMethods);
     }
     return rc;
@@ -74,9 +80,9 @@ void countDurableCommits()
 
 long long durableCommits()
 {
-    // In WAL mode a commit syncs the log, and the database file only at a
-    // checkpoint; with a rollback journal there is no log.
-    return logSyncs ? logSyncs : databaseSyncs;
+    // A commit syncs the log in write-ahead-log mode, the database file with
+    // a rollback journal; a run may hold files in both modes.
+    return logSyncs + databaseSyncs;
 }
 
 } // namespace bench

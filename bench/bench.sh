@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds what the benchmarks need and prints their tables: press latency and
-# its growth with a large fee table (offscreen, databases on the disk of the
-# build folder), then start-up and memory under a virtual X display.
+# Builds what the benchmarks need and prints their tables: press latency
+# against the write-ahead-log floor, the same presses on the rollback journal
+# beside it (before and after), and its growth with a large fee table
+# (offscreen, databases on the disk of the build folder), then start-up and
+# memory under a virtual X display.
 # Usage: bench/bench.sh [BUILD_DIR]        (default: build-bench)
 # BENCH_VISITS (1000), BENCH_SCALE_VISITS (200) and BENCH_ROUNDS (20) shorten
 # or lengthen a run.

@@ -1,5 +1,7 @@
 // Press latency of both windows, side by side with the durable-write floor of
-// this machine, and its growth when the fee table holds 100,000 rows.
+// this machine, against the same workload on the rollback journal the table
+// layer used before the write-ahead log, and its growth when the fee table
+// holds 100,000 rows.
 //
 //   bench_presses [--visits N] [--scale-visits N] [--dir FOLDER]
 //   bench_presses --memory-child multisite|sprainentry [--visits N]
@@ -16,6 +18,7 @@
 
 #include "platform/Fonts.h"
 #include "tables/Schema.h"
+#include "tables/Table.h"
 #include "tools/InitDb.h"
 
 #include <QApplication>
@@ -33,7 +36,8 @@ using namespace bench;
 
 namespace {
 
-constexpr double medianGoal = 1.5; // times the floor of the press's posts
+constexpr double medianGoal = 1.3;  // times the floor of the press's posts
+constexpr double speedupGoal = 2.5; // one-post presses, rollback journal against the log
 constexpr double p99GoalMs = 25;
 constexpr double scaleGoal = 1.2;
 constexpr long tmpfsMagic = 0x01021994;
@@ -130,20 +134,68 @@ struct Samples {
 // nothing, and mixing such presses with writing ones would blur both.
 using Key = std::pair<int, int>; // family, posts
 
+// A window on its own database, in one journal mode throughout.
+struct Run {
+    std::unique_ptr<Driver> driver;
+    bool rollbackJournal;
+};
+
+void printBeforeAfter(const std::vector<Run>& runs, const std::vector<std::map<Key, Samples>>& samples)
+{
+    std::printf("\nBefore and after: the same presses on the rollback journal and on the write-ahead log\n"
+                "(goal: the median one-post press at least %.1fx faster)\n\n",
+                speedupGoal);
+    std::printf("%-12s %5s %7s %14s %14s %8s %14s %14s  %s\n", "window", "posts", "presses", "median before",
+                "median after", "speedup", "p99 before", "p99 after", "verdict");
+    const std::size_t half = runs.size() / 2; // the log's runs first, then the journal's, window for window
+    for (std::size_t w = 0; w < half; ++w) {
+        for (const int posts : {1, 2}) {
+            const auto pressesOf = [&](std::size_t run) {
+                std::vector<double> presses;
+                for (const auto& [key, s] : samples[run])
+                    if (key.second == posts)
+                        presses.insert(presses.end(), s.press.begin(), s.press.end());
+                return presses;
+            };
+            const std::vector<double> after = pressesOf(w), before = pressesOf(w + half);
+            if (after.empty() || before.empty())
+                continue;
+            const double speedup = median(before) / median(after);
+            std::printf("%-12s %5d %7zu %14.2f %14.2f %8.2f %14.2f %14.2f  %s\n", runs[w].driver->script().program,
+                        posts, after.size(), median(before), median(after), speedup, percentile(before, 0.99),
+                        percentile(after, 0.99),
+                        qPrintable(posts == 1 ? verdict({{"speedup", speedup >= speedupGoal}}) : QStringLiteral("-")));
+        }
+    }
+}
+
 void runLatency(const Options& o, const QString& folder)
 {
     DurableFloor floor(folder + QStringLiteral("/floor"));
-    std::vector<std::unique_ptr<Driver>> drivers;
-    for (const Script& script : scripts())
-        drivers.push_back(
-            std::make_unique<Driver>(script, makeDatabase(folder + u'/' + QString::fromLatin1(script.program))));
-    std::vector<std::map<Key, Samples>> samples(drivers.size());
-    for (auto& driver : drivers)
-        driver->runVisit(0, [](int, QPushButton* button) { timedClick(button); }); // warm-up, not counted
+    std::vector<Run> runs;
+    for (const bool rollback : {false, true}) {
+        // The mode is taken when a connection opens, and the window opens
+        // its tables as it is built.
+        tables::Table::useRollbackJournal(rollback);
+        for (const Script& script : scripts()) {
+            const QString name =
+                QString::fromLatin1(script.program) + (rollback ? QStringLiteral("-rollback") : QString());
+            runs.push_back({std::make_unique<Driver>(script, makeDatabase(folder + u'/' + name)), rollback});
+        }
+    }
+    DurableFloor rollbackFloor(folder + QStringLiteral("/floor-rollback"), true);
+    tables::Table::useRollbackJournal(false);
+    std::vector<std::map<Key, Samples>> samples(runs.size());
+    for (auto& run : runs) {
+        tables::Table::useRollbackJournal(run.rollbackJournal);
+        run.driver->runVisit(0, [](int, QPushButton* button) { timedClick(button); }); // warm-up, not counted
+    }
 
     for (int visit = 1; visit <= o.visits; ++visit) {
-        for (std::size_t w = 0; w < drivers.size(); ++w) {
-            drivers[w]->runVisit(visit, [&](int family, QPushButton* button) {
+        for (std::size_t w = 0; w < runs.size(); ++w) {
+            tables::Table::useRollbackJournal(runs[w].rollbackJournal);
+            DurableFloor& itsFloor = runs[w].rollbackJournal ? rollbackFloor : floor;
+            runs[w].driver->runVisit(visit, [&](int family, QPushButton* button) {
                 const long long commitsBefore = durableCommits();
                 const std::size_t errorsBefore = errorsShown().size();
                 const Press press = timedClick(button);
@@ -151,7 +203,7 @@ void runLatency(const Options& o, const QString& folder)
                 Samples& s = samples[w][{family, posts}];
                 s.press.push_back(press.total);
                 s.handler.push_back(press.handler);
-                s.floor.push_back(posts ? floor.run(posts) : 0.0);
+                s.floor.push_back(posts ? itsFloor.run(posts) : 0.0);
                 if (errorsShown().size() > errorsBefore) {
                     if (!s.errors)
                         s.firstError = errorsShown()[errorsBefore];
@@ -162,20 +214,27 @@ void runLatency(const Options& o, const QString& folder)
         if (visit % 100 == 0)
             std::fprintf(stderr, "  press latency: visit %d of %d\n", visit, o.visits);
     }
+    tables::Table::useRollbackJournal(false);
 
-    std::vector<double> oneTransaction;
-    for (int i = 0; i < 200; ++i)
+    std::vector<double> oneTransaction, oneRollback;
+    for (int i = 0; i < 200; ++i) {
         oneTransaction.push_back(floor.run(1));
+        oneRollback.push_back(rollbackFloor.run(1));
+    }
     std::printf("\nPress latency: %d visits through both windows (offscreen), databases in %s\n", o.visits,
                 qPrintable(folder));
-    std::printf("floor: one durable transaction takes %.2f ms (median), %.2f ms (p99) back to back\n",
-                median(oneTransaction), percentile(oneTransaction, 0.99));
+    std::printf("floor: one durable transaction (write-ahead log) takes %.2f ms (median), %.2f ms (p99) back to back;\n"
+                "       with the rollback journal %.2f ms (median), %.2f ms (p99)\n",
+                median(oneTransaction), percentile(oneTransaction, 0.99), median(oneRollback),
+                percentile(oneRollback, 0.99));
     std::printf("goals: median <= %.1f x the floor of the same number of posts; p99 <= %.0f ms\n\n", medianGoal,
                 p99GoalMs);
     std::printf("%-12s %-24s %5s %7s %8s %8s %8s %6s %8s %8s  %s\n", "window", "family", "posts", "presses", "median",
                 "handler", "floor", "ratio", "p99", "floor99", "verdict");
-    for (std::size_t w = 0; w < drivers.size(); ++w) {
-        const Script& script = drivers[w]->script();
+    for (std::size_t w = 0; w < runs.size(); ++w) {
+        if (runs[w].rollbackJournal)
+            continue;
+        const Script& script = runs[w].driver->script();
         for (const auto& [key, s] : samples[w]) {
             const double med = median(s.press), p99 = percentile(s.press, 0.99);
             const double floorMed = median(s.floor), floorP99 = percentile(s.floor, 0.99);
@@ -192,6 +251,7 @@ void runLatency(const Options& o, const QString& folder)
     }
     std::printf("(ms; a family's presses are split by the durable transactions (posts) they made; handler = the\n"
                 " press without the repaint; floor = as many bare transactions, timed right after each press)\n");
+    printBeforeAfter(runs, samples);
 }
 
 void runScale(const Options& o, const QString& folder)

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tables {
 
@@ -34,12 +36,46 @@ int step(sqlite3_stmt* stmt)
     return rc;
 }
 
+bool rollbackJournal = false;
+
+// The journal mode the file is in, after asking for `wanted` unless that is
+// null; lower case, or empty with `rc` set when SQLite refused.
+QByteArray journalMode(sqlite3* db, const char* wanted, int& rc)
+{
+    Stmt st;
+    const QByteArray sql = QByteArray("PRAGMA journal_mode") + (wanted ? QByteArray("=") + wanted : QByteArray());
+    rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st.s, nullptr);
+    if (rc != SQLITE_OK)
+        return {};
+    rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW)
+        return {};
+    rc = SQLITE_OK;
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0))).toLower();
+}
+
 // What every connection of ours runs with; SQLITE_OK or the failing code.
+// With a write-ahead log a commit costs one sync of the log instead of the
+// three a rollback journal needs; synchronous=FULL makes that sync happen at
+// every commit, so a post is durable when it returns. The mode is stored in
+// the file. A file still on the rollback journal that cannot be switched now
+// (read-only, in a read-only folder, held by another program) is used as it
+// is, as before: reading works, a post says what stops it, and the next
+// open tries the switch again.
 int configure(sqlite3* db)
 {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    return sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return sqlite3_extended_errcode(db);
+    const char* wanted = rollbackJournal ? "delete" : "wal";
+    const QByteArray mode = journalMode(db, wanted, rc);
+    if (rc == SQLITE_OK && mode == wanted)
+        return SQLITE_OK;
+    const int failed = rc == SQLITE_OK ? SQLITE_CANTOPEN : sqlite3_extended_errcode(db);
+    const QByteArray current = journalMode(db, nullptr, rc);
+    return rc == SQLITE_OK && current != "wal" && !rollbackJournal ? SQLITE_OK : failed;
 }
 
 // A read-write connection to the file, or null while it can only be read.
@@ -82,6 +118,11 @@ Table::~Table()
     closeConnection();
 }
 
+void Table::useRollbackJournal(bool on)
+{
+    rollbackJournal = on;
+}
+
 void Table::setFolder(const QString& folder)
 {
     close();
@@ -104,6 +145,15 @@ void Table::fail(const QString& what, int rc) const
     const QString file = QDir::toNativeSeparators(databasePath());
     const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int primary = rc & 0xff;
+    // The log's index (-shm) is made in the folder by the first connection
+    // to open the database, a rollback journal by every post: a folder that
+    // cannot be written stops them, however writable the file is.
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || rc == SQLITE_IOERR_SHMOPEN)
+        && QFileInfo::exists(databasePath()) && folderReadOnly())
+        throw DatabaseError(QStringLiteral("データフォルダ %1 に書き込めないため、テーブル「%2」を%3できません"
+                                           "（データベースはこのフォルダに作業ファイルを作ります）。"
+                                           "フォルダの書き込み権限を確かめてください。")
+                                .arg(QDir::toNativeSeparators(m_folder), m_name, what));
     // While storing, a file that cannot be written or a journal that cannot be
     // created in the folder shows up as I/O or open errors: say what to check.
     const bool writing = what == QStringLiteral("保存");
@@ -161,7 +211,9 @@ void Table::open()
         closeConnection();
         fail(QStringLiteral("オープン"), SQLITE_CANTOPEN);
     }
-    if (m_db && *file == m_fileId && resumeParked()) {
+    // A read-only connection may be a snapshot of a folder that was read-only
+    // (see readOnlySnapshot): never kept past a close.
+    if (m_db && *file == m_fileId && sqlite3_db_readonly(m_db, "main") != 1 && resumeParked()) {
         m_state = State::Browse;
         emit changed(nullptr);
         return;
@@ -175,8 +227,11 @@ void Table::open()
     try {
         if (rc != SQLITE_OK)
             fail(QStringLiteral("オープン"), rc);
-        if (configure(m_db) != SQLITE_OK)
-            fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
+        int crc = configure(m_db);
+        if (crc != SQLITE_OK && folderReadOnly())
+            crc = readOnlySnapshot();
+        if (crc != SQLITE_OK)
+            fail(QStringLiteral("オープン"), crc);
         loadFields();
         prepareStatements();
         readRecord();
@@ -187,6 +242,30 @@ void Table::open()
     }
     m_state = State::Browse;
     emit changed(nullptr);
+}
+
+bool Table::folderReadOnly() const
+{
+    return ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0;
+}
+
+// In a folder nobody can write, the log's index cannot be made, so SQLite
+// will not read a database in write-ahead-log mode. Nobody can write the
+// database there either (a writer needs the index or a journal in the same
+// folder), and without a log beside it the file holds every record: opening
+// it as an unchanging file reads the record, and a post, which takes a
+// fresh writable connection, says what stops it until the folder is fixed.
+int Table::readOnlySnapshot()
+{
+    if (QFileInfo::exists(databasePath() + QStringLiteral("-wal")))
+        return SQLITE_CANTOPEN;
+    closeConnection();
+    const QByteArray uri = QUrl::fromLocalFile(databasePath()).toEncoded() + "?immutable=1";
+    const int rc = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_extended_result_codes(m_db, 1);
+    return SQLITE_OK;
 }
 
 // The parked connection serves again only while the file is the one it was

@@ -30,6 +30,11 @@ public:
     Table(QString folder, QString name, QObject* parent = nullptr);
     ~Table() override;
 
+    // Connections opened from now on keep the file in rollback-journal mode
+    // (switching a write-ahead-log file back). Only for measuring what the
+    // log saves; the programs never call it.
+    static void useRollbackJournal(bool on);
+
     const QString& folder() const { return m_folder; }
     const QString& name() const { return m_name; }
     void setFolder(const QString& folder);
@@ -92,6 +97,8 @@ private:
     bool resumeParked();
     void indexFields();
     void closeConnection();
+    bool folderReadOnly() const;
+    int readOnlySnapshot();
     bool unchanged() const;
 
     QString m_folder;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tables;
 
@@ -103,13 +104,112 @@ TEST(InitDb, RefusesABadPriceListNamingTheLine)
     }
 }
 
-TEST(InitDbCommand, CreatesOnceAndSaysSo)
+int modeOf(const QString& path)
 {
-    const QString tool = qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + u("/tools/harunire-initdb");
-    if (!QFileInfo::exists(tool))
-        GTEST_SKIP() << "harunire-initdb not built";
-    QTemporaryDir root;
-    auto run = [&](QStringList args) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Posts a record so the log and its index exist beside the database, and
+// keeps them open for as long as it lives.
+struct OpenDatabase {
+    explicit OpenDatabase(const QString& folder) : fee(folder, u(schema::FeeTable))
+    {
+        fee.open();
+        fee.edit();
+        fee.fieldByName(u("氏名")).setAsString(u("山田"));
+        fee.post();
+    }
+    Table fee;
+};
+
+TEST(InitDb, MakesTheRootTheFolderAndEveryFileOfTheDatabasePrivateWhateverTheUmask)
+{
+    for (const mode_t mask : {0000, 0022, 0027, 0077, 0777}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(u("harunire")), folder = root + u("/sa"),
+                      file = folder + u("/tables.sqlite3");
+        const mode_t was = ::umask(mask);
+        tools::createDatabase(folder);
+        OpenDatabase open(folder);
+        ::umask(was);
+        EXPECT_EQ(modeOf(root), 0700);
+        EXPECT_EQ(modeOf(folder), 0700);
+        for (const QString& f : {file, file + u("-wal"), file + u("-shm")})
+            EXPECT_EQ(modeOf(f), 0600) << f.toStdString();
+        EXPECT_TRUE(tools::exposureWarnings(root, folder).isEmpty());
+    }
+}
+
+TEST(InitDb, LeavesTheModesItFindsAndNamesEachExposedOneWithItsFix)
+{
+    struct Case {
+        const char* path; // under the temporary folder
+        int mode;
+        const char* fix;
+    };
+    const Case cases[] = {
+        {"harunire", 0755, "chmod 700"},
+        {"harunire/sa", 0750, "chmod 700"},
+        {"harunire/sa/tables.sqlite3", 0644, "chmod 600"},
+        {"harunire/sa/tables.sqlite3", 0640, "chmod 600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " " << std::oct << c.mode);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(u("harunire")), folder = root + u("/sa");
+        tools::createDatabase(folder);
+        const QString path = dir.filePath(u(c.path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.mode)), 0);
+        EXPECT_FALSE(tools::createDatabase(folder));
+        tools::loadPrices(folder, tools::samplePrices());
+        OpenDatabase open(folder);
+        EXPECT_EQ(modeOf(path), c.mode) << "a mode we did not create was changed";
+        const QStringList warnings = tools::exposureWarnings(root, folder);
+        const QString joined = warnings.join(u'\n');
+        EXPECT_TRUE(joined.contains(u(c.fix) + u(" '") + path + u("'"))) << joined.toStdString();
+        EXPECT_TRUE(joined.contains(u("他のアカウント"))) << joined.toStdString();
+    }
+}
+
+TEST(InitDb, ExportedPricesLoadBackToTheIdenticalRecord)
+{
+    TempDatabase db;
+    // Decimals down to the ten-thousandth, a zero, a large amount and the rate.
+    db.sql(u("UPDATE \"捻挫打撲基料金\" SET \"初検料\" = 16005000, \"再検料\" = 1, \"往療料上限\" = 0,"
+             " \"大腿骨整復料\" = 123456789012345, \"長期逓減率\" = 7500, \"電療料3\" = -25000"));
+    const QString text = tools::exportPrices(db.folder());
+    EXPECT_TRUE(text.contains(u("初検料 = 1600.5\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u("再検料 = 0.0001\n"))) << text.toStdString();
+
+    TempDatabase other; // holds the sample list until the export is loaded over it
+    tools::loadPrices(other.folder(), tools::parsePrices(text, u("exported.txt")));
+    for (const auto& f : schema::baseFeeFields()) {
+        const QString q = u("SELECT quote(\"%1\") FROM \"捻挫打撲基料金\"").arg(f.qname());
+        EXPECT_EQ(db.value(q).toStdString(), other.value(q).toStdString()) << f.name;
+    }
+}
+
+TEST(InitDb, AnEmptyPriceIsExportedAsACommentTheLoadThenAsksFor)
+{
+    TempDatabase db;
+    db.sql(u("UPDATE \"捻挫打撲基料金\" SET \"再検料\" = NULL"));
+    const QString text = tools::exportPrices(db.folder());
+    EXPECT_TRUE(text.contains(u("# 再検料 ="))) << text.toStdString();
+    EXPECT_THROW(tools::parsePrices(text, u("exported.txt")), ConversionError);
+}
+
+class InitDbCommand : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(tool))
+            GTEST_SKIP() << "harunire-initdb not built";
+    }
+    // Exit code, and standard output followed by standard error.
+    std::pair<int, QString> run(const QStringList& args)
+    {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(u("HARUNIRE_ROOT"), root.path());
@@ -117,7 +217,13 @@ TEST(InitDbCommand, CreatesOnceAndSaysSo)
         p.start(tool, args);
         p.waitForFinished(20000);
         return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
-    };
+    }
+    const QString tool = qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + u("/tools/harunire-initdb");
+    QTemporaryDir root;
+};
+
+TEST_F(InitDbCommand, CreatesOnceAndSaysSo)
+{
     auto [rc1, out1] = run({});
     EXPECT_EQ(rc1, 0);
     EXPECT_TRUE(out1.contains(u("を作りました"))) << out1.toStdString();
@@ -133,5 +239,37 @@ TEST(InitDbCommand, CreatesOnceAndSaysSo)
     auto [rc3, out3] = run({u("--prices"), bad.fileName()});
     EXPECT_EQ(rc3, 1);
     EXPECT_TRUE(out3.contains(u("2 行目"))) << out3.toStdString();
+}
+TEST_F(InitDbCommand, ExportsThePriceListToStandardOutputOrAFile)
+{
+    ASSERT_EQ(run({}).first, 0);
+    QFile own(root.filePath(u("own.txt")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(samplePriceText().replace(u("再検料 = 410"), u("再検料 = 412.25")).toUtf8());
+    own.close();
+    ASSERT_EQ(run({u("--prices"), own.fileName()}).first, 0);
+
+    const auto [rc, out] = run({u("--export-prices")});
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(out.contains(u("\n再検料 = 412.25\n"))) << out.toStdString();
+    const QString file = root.filePath(u("exported.txt"));
+    EXPECT_EQ(run({u("--export-prices"), file}).first, 0);
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(exported.readAll()).toStdString(), out.toStdString());
+
+    EXPECT_EQ(run({u("--export-prices"), root.filePath(u("no/such/folder/x.txt"))}).first, 1);
+    EXPECT_EQ(run({u("--export-prices"), u("--prices"), own.fileName()}).first, 2);
+}
+
+TEST_F(InitDbCommand, WarnsOfAFolderOthersCanOpenAndLeavesItsMode)
+{
+    ASSERT_EQ(run({}).first, 0);
+    const QString folder = root.filePath(u("sa"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const auto [rc, out] = run({});
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(out.contains(u("chmod 700 '") + folder + u("'"))) << out.toStdString();
+    EXPECT_EQ(modeOf(folder), 0755);
 }
 } // namespace

@@ -2,12 +2,14 @@
 #include "tables/Error.h"
 #include "tables/Table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace tables;
@@ -566,29 +568,64 @@ private:
     bool m_ok = false;
 };
 
-TEST(TableErrors, AReadOnlyDatabaseOrFolderRefusesThePostAndKeepsTheEdit)
+// A post writes only the log beside the file, and the log's index (-shm) is
+// made in the folder by the first connection to open: in a folder or file
+// that cannot be written the record is still read and the post says what
+// stops it, and what was made read-only under an open table still takes
+// its posts.
+TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
 {
-    for (const bool folder : {false, true}) {
-        SCOPED_TRACE(folder ? "read-only folder" : "read-only file");
+    struct Case {
+        const char* what;
+        bool folder;
+        bool whileOpen;
+        bool rollbackJournal; // a file of the older version, not yet switched to the log
+        const char* postSays; // null: the post goes through
+    };
+    const Case cases[] = {
+        {"read-only folder at the open", true, false, false, "書き込めない"},
+        {"read-only file at the open", false, false, false, "「料金」に書き込めません"},
+        {"folder made read-only under an open table", true, true, false, nullptr},
+        {"file made read-only under an open table", false, true, false, nullptr},
+        {"read-only folder, file on the rollback journal", true, false, true, "書き込めない"},
+        {"read-only file on the rollback journal", false, false, true, "「料金」に書き込めません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TempDatabase db;
-        Table fee(db.folder(), u(schema::FeeTable));
-        fee.open();
-        fee.edit();
-        fee.fieldByName(u("氏名")).setAsString(u("x"));
+        db.sql(u("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
+        if (c.rollbackJournal)
+            db.sql(u("PRAGMA journal_mode=DELETE"));
+        auto fee = std::make_unique<Table>(db.folder(), u(schema::FeeTable));
+        if (c.whileOpen)
+            fee->open();
         {
-            ReadOnly ro(folder ? db.folder() : db.file());
+            ReadOnly ro(c.folder ? db.folder() : db.file());
             if (!ro.ok())
                 GTEST_SKIP() << "cannot make files read-only here";
+            fee->open();
+            EXPECT_EQ(fee->fieldByName(u("氏名")).asString(), "before");
+            fee->edit();
+            fee->fieldByName(u("氏名")).setAsString(u("x"));
             try {
-                fee.post();
-                ADD_FAILURE() << "posted";
+                fee->post();
+                EXPECT_FALSE(c.postSays) << "posted";
             } catch (const DatabaseError& e) {
-                EXPECT_TRUE(e.message().contains(u("「料金」に書き込めません"))) << e.what();
+                EXPECT_TRUE(c.postSays && e.message().contains(u(c.postSays))) << e.what();
+                EXPECT_EQ(fee->state(), Table::State::Edit) << "the edit must be kept";
             }
-            EXPECT_EQ(fee.state(), Table::State::Insert); // the record being started is kept
+            if (!c.postSays)
+                fee.reset(); // the last close cannot fold the log into the file: it stays beside it
         }
-        fee.post(); // writable again: the kept edit goes through
+        if (fee) {
+            fee->post(); // writable again: the kept edit goes through
+            fee.reset();
+        }
         EXPECT_EQ(db.stored("氏名"), u("text:x"));
+        EXPECT_EQ(db.value(u("PRAGMA integrity_check")), u("ok"));
+        Table again(db.folder(), u(schema::FeeTable)); // once writable, the next open switches to the log
+        again.open();
+        EXPECT_EQ(db.value(u("PRAGMA journal_mode")), u("wal"));
     }
 }
 

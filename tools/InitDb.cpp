@@ -8,8 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // The price list lives in a static library's resources, which the linker
@@ -182,14 +187,19 @@ bool create(const QString& folder, const Records& records)
     const QString path = databasePath(folder);
     if (QFileInfo::exists(path))
         return false;
-    if (!QDir().mkpath(folder))
-        throw DatabaseError(
-            QStringLiteral("データフォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(folder)));
+    makePrivateFolders(folder);
 
     const QString temp = path + QStringLiteral(".creating");
     QFile::remove(temp);
     sqlite3* db = nullptr;
     try {
+        // SQLite would create the file as the umask allows, and gives the
+        // log and shared-memory files the database's own mode: making it
+        // 0600 first keeps all three private.
+        const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::close(fd) != 0)
+            throw DatabaseError(QStringLiteral("データファイル %1 を作成できません: %2")
+                                    .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
         check(db, sqlite3_open_v2(temp.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
               path);
         QByteArray sql = "PRAGMA synchronous=FULL; BEGIN; ";
@@ -199,7 +209,9 @@ bool create(const QString& folder, const Records& records)
         for (const auto& t : tableRecords(records))
             if (!t.record.empty())
                 writeRecord(db, t, path);
-        check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), path);
+        check(db, sqlite3_exec(db, "COMMIT; PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), path);
+        // Closing the last connection folds the log into the file and removes
+        // it, so the rename below moves the whole database.
         check(db, sqlite3_close(db), path);
         db = nullptr;
         if (!QFile::rename(temp, path))
@@ -267,6 +279,64 @@ void storeRecords(const QString& folder, const Records& records)
         throw;
     }
     check(db, sqlite3_close(db), path, false);
+}
+
+QString exportPrices(const QString& folder)
+{
+    tables::Table base(folder, QString::fromUtf8(tables::schema::BaseFeeTable));
+    base.open();
+    QString text =
+        QStringLiteral("# Price list (base-fee table) as stored in %1\n"
+                       "# Load it with: harunire-initdb --prices FILE\n\n")
+            .arg(QDir::toNativeSeparators(QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile))));
+    for (const auto& f : tables::schema::baseFeeFields()) {
+        tables::Field& field = base.fieldByName(f.qname());
+        if (field.isNull())
+            text += QStringLiteral("# %1 =   (empty in the database)\n").arg(f.qname());
+        else
+            text += QStringLiteral("%1 = %2\n").arg(f.qname(), field.asCurrency().toText());
+    }
+    return text;
+}
+
+void makePrivateFolders(const QString& path)
+{
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList missing;
+    for (QString p = absolute; !QFileInfo::exists(p); p = QFileInfo(p).path())
+        missing.prepend(p);
+    for (const QString& p : missing) {
+        const QByteArray native = QFile::encodeName(p);
+        // chmod after mkdir: the umask may take bits from mkdir's 0700 (or, at
+        // 0777, all of them); nothing here was anyone else's.
+        if ((::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) || ::chmod(native.constData(), 0700) != 0)
+            throw DatabaseError(QStringLiteral("データフォルダ %1 を作成できません: %2")
+                                    .arg(QDir::toNativeSeparators(p), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+}
+
+QStringList exposureWarnings(const QString& root, const QString& folder)
+{
+    const QString file = QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
+    const std::pair<QString, bool> paths[] = {{root, true},
+                                              {folder, true},
+                                              {file, false},
+                                              {file + QStringLiteral("-wal"), false},
+                                              {file + QStringLiteral("-shm"), false}};
+    QStringList warnings;
+    for (const auto& [p, isFolder] : paths) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(p).constData(), &st) != 0 || (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+            continue;
+        const QString native = QDir::toNativeSeparators(p);
+        const QString mode = QString::number(st.st_mode & 07777, 8);
+        warnings << (isFolder ? QStringLiteral("警告: フォルダ %1 は他のアカウントからも開けます（モード %2）。"
+                                               "患者の記録を守るため「chmod 700 '%1'」で本人だけにしてください。")
+                              : QStringLiteral("警告: ファイル %1 は他のアカウントからも読めます（モード %2）。"
+                                               "患者の記録を守るため「chmod 600 '%1'」で本人だけにしてください。"))
+                        .arg(native, mode);
+    }
+    return warnings;
 }
 
 void loadPrices(const QString& folder, const PriceList& prices)

@@ -3,6 +3,7 @@
 #include "tools/ParadoxImport.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <optional>
 
@@ -19,7 +20,8 @@ PriceList samplePrices(); // the list shipped with the installation
 
 // Creates <folder>/tables.sqlite3 with the three tables: fee and extra-fee
 // tables empty, the base-fee table holding one record of `prices`. The file
-// appears complete or not at all. Returns false, changing nothing, when the
+// appears complete or not at all, in write-ahead-log mode, readable by its
+// owner only. Returns false, changing nothing, when the
 // database already exists.
 bool createDatabase(const QString& folder, const PriceList& prices = samplePrices());
 
@@ -57,5 +59,20 @@ QString helpProgram(const QString& programFolder, const QString& name);
 // copy, a link elsewhere) stays as it is; only a link of ours that points to
 // a help program no longer there is renewed. Returns the links it made.
 QStringList linkHelpPrograms(const QString& root, const QString& programFolder);
+
+// The base-fee record of the database in `folder` in the format parsePrices
+// reads: loading it back gives the identical record. A price that is empty
+// is written as a comment, since the format has no empty amount.
+QString exportPrices(const QString& folder);
+
+// Creates each missing folder of `path` readable by its owner only (0700),
+// whatever the umask: the records hold patients' names and injuries. Folders
+// that exist are left as they are. Throws DatabaseError when one cannot be made.
+void makePrivateFolders(const QString& path);
+
+// For the data root, the database folder `folder` inside it, the database and
+// its side files: one warning line (in the operator's language, with the
+// command that fixes it) for each that other accounts can read or enter.
+QStringList exposureWarnings(const QString& root, const QString& folder);
 
 } // namespace tools

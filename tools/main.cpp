@@ -1,5 +1,6 @@
-// harunire-initdb: creates the data folder's database, or loads a clinic's
-// own price list into it.
+// harunire-initdb: creates the data folder's database, loads or exports a
+// clinic's price list, installs its clinic file, imports an earlier
+// installation's tables, and links the help programs into the data root.
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
 #include "receipt/Clinic.h"
@@ -10,8 +11,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 namespace {
 void say(const QString& text)
@@ -24,36 +27,74 @@ void complain(const QString& text)
 }
 
 const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [--clinic ファイル]\n"
+                           "        harunire-initdb --export-prices [ファイル]\n"
                            "        harunire-initdb --import フォルダ [--dry-run] [--replace]\n"
                            "\n"
                            "<データの場所>/sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
                            "(基料金は同梱の見本の料金表)。すでにあるデータベースには手を触れません。\n"
-                           "<データの場所>/kikyoguide と ayameguide に何もなければ、ヘルプのプログラムへの\n"
-                           "リンクを作ります。\n"
+                           "<データの場所>/kikyoguide と ayameguide にヘルプのプログラムへのリンクを、\n"
+                           "<データの場所>/clinic.txt に施術所の情報の雛形を、それぞれないときだけ作ります。\n"
                            "\n"
-                           "  --prices ファイル  医院の料金表(書式は同梱の prices.txt と同じ)を基料金に\n"
-                           "                     読み込みます。データベースがなければ先に作ります。\n"
-                           "  --clinic ファイル  領収書に印字する施術所の名称・住所・電話番号(書式は README)を\n"
-                           "                     <データの場所>/clinic.txt に入れます。指定がなく clinic.txt も\n"
-                           "                     なければ、書き入れるための見本を作ります。\n"
-                           "\n"
-                           "  --import フォルダ  以前のインストールのデータフォルダにある Paradox の三つの表\n"
-                           "                     (料金.DB、料金2.DB、捻挫打撲基料金.DB)を読み取り専用で開き、\n"
-                           "                     一つのトランザクションで取り込みます。\n"
-                           "  --dry-run          --import が書き込む内容と今の記録との違いを項目ごとに示し、\n"
-                           "                     何も変えません。\n"
-                           "  --replace          データベースにすでにある記録を --import で置き換えます。\n"
-                           "\n"
-                           "  --help             この説明を表示します。\n"
-                           "  --version          版を表示します。\n"
+                           "  --prices ファイル       医院の料金表(書式は同梱の prices.txt と同じ)を基料金に\n"
+                           "                          読み込みます。データベースがなければ先に作ります。\n"
+                           "  --export-prices [ファイル]\n"
+                           "                          いまの基料金を --prices の書式でファイルに書き出します\n"
+                           "                          (ファイルを省くと標準出力)。\n"
+                           "  --clinic ファイル       領収証に印刷する施術所の名称・住所・電話番号(書式は README)\n"
+                           "                          を確かめて <データの場所>/clinic.txt に入れます。\n"
+                           "  --import フォルダ       以前の設置のデータフォルダにある Paradox の表(料金.DB、\n"
+                           "                          料金2.DB、捻挫打撲基料金.DB)を読み取り専用で開き、\n"
+                           "                          一つのトランザクションで取り込みます。\n"
+                           "  --dry-run               --import で入る内容と、いまの記録との違いを項目ごとに\n"
+                           "                          表示するだけで、何も変えません。\n"
+                           "  --replace               すでに記録があっても --import で置き換えます。\n"
+                           "  --help                  この説明を表示します。\n"
+                           "  --version               版を表示します。\n"
                            "\n"
                            "<データの場所> は環境変数 HARUNIRE_ROOT、なければ $XDG_DATA_HOME/harunire\n"
                            "(~/.local/share/harunire)です。\n";
+
 // The windows' "ヘルプ" starts <root>/kikyoguide and <root>/ayameguide.
 void linkHelp()
 {
     for (const QString& link : tools::linkHelpPrograms(platform::dataRoot(), QCoreApplication::applicationDirPath()))
         say(QStringLiteral("ヘルプのリンクを作りました: %1").arg(link));
+}
+
+// Modes are the operator's to change: say what is exposed and how to fix it.
+void warnExposure(const QString& folder)
+{
+    for (const QString& line : tools::exposureWarnings(platform::dataRoot(), folder))
+        complain(line);
+}
+
+// The price list as --prices reads it, to `file` or, when empty, stdout.
+// A file appears whole or not at all.
+int exportPrices(const QString& folder, const QString& file)
+{
+    const QByteArray text = tools::exportPrices(folder).toUtf8();
+    if (file.isEmpty()) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        complain(QStringLiteral("%1 に書き込めません: %2").arg(file, out.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
+void installClinic(const QString& folder, const QString& clinicFile)
+{
+    const QString clinic = receipt::clinicFileFor(folder);
+    if (!clinicFile.isEmpty()) {
+        receipt::installClinicFile(clinic, clinicFile);
+        say(QStringLiteral("施術所の情報 %1 を %2 に入れました。").arg(clinicFile, QDir::toNativeSeparators(clinic)));
+    } else if (receipt::createClinicFile(clinic)) {
+        say(QStringLiteral("施術所の情報ファイル %1 を作りました。名称・住所・電話番号を書き入れてください。")
+                .arg(QDir::toNativeSeparators(clinic)));
+    }
 }
 } // namespace
 
@@ -63,6 +104,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     QString pricesFile;
     QString clinicFile;
+    std::optional<QString> exportFile;
     tools::ImportOptions import;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
@@ -75,6 +117,10 @@ int main(int argc, char** argv)
         }
         if (args[i] == u"--prices" && i + 1 < args.size()) {
             pricesFile = args[++i];
+            continue;
+        }
+        if (args[i] == u"--export-prices" && !exportFile) {
+            exportFile = i + 1 < args.size() && !args[i + 1].startsWith(u'-') ? args[++i] : QString();
             continue;
         }
         if (args[i] == u"--clinic" && i + 1 < args.size()) {
@@ -92,19 +138,23 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if ((import.dryRun || import.replace) && import.source.isEmpty()) {
+    const bool importing = !import.source.isEmpty();
+    if (((import.dryRun || import.replace) && !importing)
+        || (exportFile && (!pricesFile.isEmpty() || !clinicFile.isEmpty() || importing))) {
         std::fputs(kUsage, stderr);
         return 2;
     }
 
     const QString folder = platform::databaseFolder();
     const QString file = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("tables.sqlite3")));
-    if (!import.source.isEmpty()) {
+    if (importing) {
         QTextStream out(stdout), err(stderr);
         import.folder = folder;
         return tools::runImport(import, out, err);
     }
     try {
+        if (exportFile)
+            return exportPrices(folder, *exportFile);
         if (pricesFile.isEmpty()) {
             if (tools::createDatabase(folder))
                 say(QStringLiteral("%1 を作りました。").arg(file));
@@ -119,16 +169,9 @@ int main(int argc, char** argv)
             tools::loadPrices(folder, tools::parsePrices(QString::fromUtf8(in.readAll()), pricesFile));
             say(QStringLiteral("%1 を %2 に読み込みました。").arg(pricesFile, file));
         }
-        const QString clinic = receipt::clinicFileFor(folder);
-        if (!clinicFile.isEmpty()) {
-            receipt::installClinicFile(clinic, clinicFile);
-            say(QStringLiteral("施術所の情報 %1 を %2 に入れました。")
-                    .arg(clinicFile, QDir::toNativeSeparators(clinic)));
-        } else if (receipt::createClinicFile(clinic)) {
-            say(QStringLiteral("施術所の情報ファイル %1 を作りました。名称・住所・電話番号を書き入れてください。")
-                    .arg(QDir::toNativeSeparators(clinic)));
-        }
+        installClinic(folder, clinicFile);
         linkHelp();
+        warnExposure(folder);
         return 0;
     } catch (const tables::Error& e) {
         complain(e.message());

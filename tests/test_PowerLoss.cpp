@@ -1,0 +1,107 @@
+// The power fails at every write and sync of a post, of a two-post press and
+// of the checkpoint that closing the last connection runs; then the machine
+// comes back with only what was synced (or, torn, with half a sector of the
+// write in flight). Every record must be the one before or the one after,
+// a post that returned must have stayed, the file must pass its integrity
+// check, and the next post must work.
+#include "PowerLossVfs.h"
+#include "TempDatabase.h"
+#include "VisitRecord.h"
+#include "tables/Error.h"
+#include "tables/Table.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+
+using namespace tables;
+
+namespace {
+
+struct Scenario {
+    const char* name;
+    std::vector<const VisitRecord*> records;
+    bool checkpoint; // the cut comes while closing after two posts, not during a post
+};
+
+const Scenario scenarios[] = {
+    {"a post", {&feeVisit}, false},
+    {"a two-post press", {&feeVisit, &extraFeeVisit}, false},
+    {"a checkpoint", {&feeVisit, &extraFeeVisit}, true},
+};
+
+std::vector<std::unique_ptr<Table>> openAll(const TempDatabase& db, const Scenario& s)
+{
+    std::vector<std::unique_ptr<Table>> tables;
+    for (const VisitRecord* r : s.records) {
+        tables.push_back(std::make_unique<Table>(db.folder(), QString::fromUtf8(r->table)));
+        tables.back()->open();
+    }
+    return tables;
+}
+
+// Posts `visit` into every record in turn; how many of the posts returned.
+std::size_t postAll(std::vector<std::unique_ptr<Table>>& tables, const Scenario& s, int visit)
+{
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        s.records[i]->write(*tables[i], visit);
+        try {
+            tables[i]->post();
+        } catch (const DatabaseError&) {
+            return i;
+        }
+    }
+    return tables.size();
+}
+
+TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
+{
+    PowerLossVfs& vfs = PowerLossVfs::install();
+    int points = 0;
+    for (const Scenario& s : scenarios) {
+        for (const auto loss : {PowerLossVfs::Loss::Clean, PowerLossVfs::Loss::Torn}) {
+            int cutsInThisCase = 0;
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(testing::Message() << s.name << (loss == PowerLossVfs::Loss::Torn ? ", torn" : "")
+                                                << ", power lost at write or sync " << nth);
+                TempDatabase db;
+                const int before = s.checkpoint ? 2 : 1;
+                std::size_t returned = 0;
+                {
+                    auto tables = openAll(db, s);
+                    for (int visit = 1; visit <= before; ++visit)
+                        ASSERT_EQ(postAll(tables, s, visit), tables.size());
+                    vfs.settle();
+                    vfs.cutAt(nth, loss);
+                    if (!s.checkpoint)
+                        returned = postAll(tables, s, 2);
+                } // the last connection closes: checkpoint, and the log goes
+                const bool cut = vfs.cut();
+                vfs.powerBack();
+                if (!cut)
+                    break; // the whole operation ran before the nth write or sync
+                ++points;
+                ++cutsInThisCase;
+
+                EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
+                for (std::size_t i = 0; i < s.records.size(); ++i) {
+                    const VisitRecord& r = *s.records[i];
+                    SCOPED_TRACE(r.table);
+                    const QString stored = r.stored(db);
+                    if (s.checkpoint || i < returned)
+                        EXPECT_EQ(stored.toStdString(), r.expected(2).toStdString()) << "a stored post was lost";
+                    else
+                        EXPECT_TRUE(stored == r.expected(1) || stored == r.expected(2)) << stored.toStdString();
+                }
+                auto again = openAll(db, s);
+                EXPECT_EQ(postAll(again, s, 3), again.size()) << "the next post failed";
+                for (const VisitRecord* r : s.records)
+                    EXPECT_EQ(r->stored(db).toStdString(), r->expected(3).toStdString());
+            }
+            EXPECT_GT(cutsInThisCase, 1) << s.name << ": the power never failed inside it";
+        }
+    }
+    std::cout << "power-loss points simulated: " << points << std::endl;
+}
+
+} // namespace
