@@ -24,6 +24,9 @@ public:
         sqlite3* db = nullptr;
         const QString file = QDir(folder).filePath(QStringLiteral("tables.sqlite3"));
         sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // A program under test may be in the middle of its own post: wait for
+        // it as the programs wait for each other.
+        sqlite3_busy_timeout(db, 5000);
         char* err = nullptr;
         const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &err);
         EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " in " << statement.toStdString();
@@ -36,6 +39,7 @@ public:
     {
         sqlite3* db = nullptr;
         sqlite3_open(file().toUtf8().constData(), &db);
+        sqlite3_busy_timeout(db, 5000);
         sqlite3_stmt* st = nullptr;
         QString out = QStringLiteral("<no row>");
         if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
