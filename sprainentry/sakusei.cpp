@@ -1,6 +1,7 @@
 #include "sprainentry/sakusei.h"
 #include "ui_sakusei.h"
 
+#include "fees/Press.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
 #include "tables/Schema.h"
@@ -11,9 +12,12 @@
 #include "widgets/DataSource.h"
 #include "widgets/Handlers.h"
 #include "widgets/Shape.h"
+#include "widgets/VisitView.h"
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
@@ -115,7 +119,12 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
     widgets::bindDataAwareBoxes(this, {{QStringLiteral("DataSource1"), DataSource1},
                                        {QStringLiteral("DataSource2"), DataSource2},
                                        {QStringLiteral("DataSource3"), DataSource3}});
-    widgets::connectHandlers(this, this);
+    widgets::connectHandlers(this, this, [this](const QString& name) -> std::function<void()> {
+        const fees::ButtonRow* row = fees::findButton(fees::Window::Sprainentry, name.toLatin1().constData());
+        if (!row || fees::isCommand(row->family))
+            return {};
+        return [this, row] { pressFee(*row); };
+    });
     ui->Panel1->setFocus();
     if (const QScreen* screen = this->screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
@@ -137,6 +146,27 @@ void TForm6::FormCreate()
         Button30Click();
         showNote(guideText);
     });
+}
+
+void TForm6::pressFee(const fees::ButtonRow& row)
+{
+    fees::PressResult result;
+    const auto note = qScopeGuard([&] {
+        if (result.note)
+            showNote(result.note);
+    });
+    widgets::pressOnView({m_indicatorByNumber, {}}, [&](fees::Visit& visit) {
+        fees::sprainentry::press(row, visit, {*Table1, *Table3, *Table2}, result);
+    });
+}
+
+// The same note pressed again stays as it is: laying the memo out afresh
+// and repainting it would cost every such press for nothing.
+void TForm6::showNote(const char* note)
+{
+    const QString text = QString::fromUtf8(note);
+    if (ui->Memo1->toPlainText() != text)
+        ui->Memo1->setPlainText(text);
 }
 
 void TForm6::applyMode(char mode)
