@@ -110,11 +110,10 @@ std::vector<FieldWrite> calculate(const CalculationInput& in)
     }
     const Currency outsideInsurance = amountIn(in.outsideInsurance);
     const Currency extra = sum(in.record, Record::ExtraFee, extraFees);
-    const Currency insuredTotal = sum(in.record, Record::Fee, visitFeeFields) + extra
-                                  + sum(in.record, Record::Fee, timeAndTravelFees)
-                                  + sum(in.record, Record::Fee, aftercareFees)
-                                  + std::accumulate(treatments.begin(), treatments.end(), Currency())
-                                  + sum(in.record, Record::Fee, coldCompressFees);
+    const Currency insuredTotal =
+        sum(in.record, Record::Fee, visitFeeFields) + extra + sum(in.record, Record::Fee, timeAndTravelFees)
+        + sum(in.record, Record::Fee, aftercareFees) + std::accumulate(treatments.begin(), treatments.end(), Currency())
+        + sum(in.record, Record::Fee, coldCompressFees);
     const Currency copayment = in.rate.copayment(insuredTotal);
     const Currency counter = copayment + outsideInsurance;
     const Currency otherSurcharges = extra + sum(in.record, Record::Fee, timeSurcharges);

@@ -9,6 +9,7 @@
 #include "widgets/Colors.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DataSource.h"
+#include "widgets/DisplayModes.h"
 #include "widgets/Handlers.h"
 #include "widgets/Shape.h"
 #include "widgets/VisitView.h"
@@ -68,19 +69,19 @@ constexpr RecordField fullResetFields[] = {
 
 // The reduced layouts for clinics that enter fewer sites or leave the
 // calculation to another station. 'a' is the full five-site layout.
-struct DisplayMode {
-    char mode;
-    std::initializer_list<const char*> hidden;
-};
-const DisplayMode displayModes[] = {
-    {'a', {}},
-    {'b', {"Edit3",    "Edit4",    "Edit5",    "DBEdit12", "DBEdit31", "DBEdit34", "DBEdit37", "Button4",  "Button5",
-           "Button6",  "Button9",  "Button10", "Button11", "Button14", "Button15", "Button16", "Button19", "Button20",
-           "Button21", "Button24", "Button25", "Button26", "Button29", "Button30", "Button31", "Button34", "Button35",
-           "Button36", "Button39", "Button40", "Button41", "Button44", "Button45", "Button46", "Button49", "Button50",
-           "Button51", "Button54", "Button55", "Button56", "Button80", "Button83", "Button86", "Button89", "Button92",
-           "Button95", "Button59", "Button98", "Button101"}},
-    {'c', {"Button73", "Edit3", "Edit4", "Edit5", "DBEdit31", "Button4", "Button5", "Button6", "Button80", "Button83"}},
+const widgets::DisplayMode displayModeTable[] = {
+    {'a', {}, {}},
+    {'b',
+     {"Edit3",    "Edit4",    "Edit5",    "DBEdit12", "DBEdit31", "DBEdit34", "DBEdit37", "Button4",  "Button5",
+      "Button6",  "Button9",  "Button10", "Button11", "Button14", "Button15", "Button16", "Button19", "Button20",
+      "Button21", "Button24", "Button25", "Button26", "Button29", "Button30", "Button31", "Button34", "Button35",
+      "Button36", "Button39", "Button40", "Button41", "Button44", "Button45", "Button46", "Button49", "Button50",
+      "Button51", "Button54", "Button55", "Button56", "Button80", "Button83", "Button86", "Button89", "Button92",
+      "Button95", "Button59", "Button98", "Button101"},
+     {}},
+    {'c',
+     {"Button73", "Edit3", "Edit4", "Edit5", "DBEdit31", "Button4", "Button5", "Button6", "Button80", "Button83"},
+     {}},
 };
 
 } // namespace
@@ -116,7 +117,7 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
     });
 
     if (mode)
-        applyDisplayMode(*mode);
+        widgets::applyDisplayMode(this, displayModes(), *mode);
     if (const QScreen* screen = this->screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 
@@ -127,14 +128,9 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
 
 TForm1::~TForm1() = default;
 
-void TForm1::applyDisplayMode(char mode)
+std::span<const widgets::DisplayMode> TForm1::displayModes()
 {
-    for (const DisplayMode& layout : displayModes) {
-        if (layout.mode != mode)
-            continue;
-        for (const char* name : layout.hidden)
-            findChild<QWidget*>(QString::fromLatin1(name))->hide();
-    }
+    return displayModeTable;
 }
 
 void TForm1::FormCreate()

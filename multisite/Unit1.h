@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 
 class QLineEdit;
 namespace Ui {
@@ -18,6 +19,7 @@ namespace tables {
 class Table;
 }
 namespace widgets {
+struct DisplayMode;
 class DataSource;
 class Shape;
 } // namespace widgets
@@ -32,6 +34,10 @@ public:
     explicit TForm1(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,
                     QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The reduced layouts for clinics that enter fewer sites or leave the
+    // calculation to another station.
+    static std::span<const widgets::DisplayMode> displayModes();
 
     tables::Table* Table1; // fee table: the visit record
     tables::Table* Table2; // extra-fee table
@@ -61,7 +67,6 @@ private:
     // The per-site boxes by site (Edit1..Edit5), as the engine's visit state numbers them.
     QLineEdit* siteBox(int site) const { return m_siteBoxes.at(site - 1); }
 
-    void applyDisplayMode(char mode);
     void editRecords();
     void postRecords();
     void storeRecords();

@@ -10,6 +10,7 @@
 #include "widgets/Colors.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DataSource.h"
+#include "widgets/DisplayModes.h"
 #include "widgets/Handlers.h"
 #include "widgets/Shape.h"
 #include "widgets/VisitView.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStringList>
 #include <QStyle>
 #include <span>
 #include <utility>
@@ -76,19 +76,16 @@ constexpr const char* guideText = "打撲挫傷捻挫の古い疾病順に1.2.3�
                                   "　往療料2-4ｋは片道2ｋｍ越え4ｋｍ越えない距離を示します。";
 
 // The alternative layouts: which controls each one hides and shows.
-struct DisplayMode {
-    char mode;
-    const char* hidden;
-    const char* shown;
-};
-constexpr DisplayMode displayModes[] = {
+const widgets::DisplayMode displayModeTable[] = {
     {'c',
-     "Button6 Button9 Button12 Button15 Button3 Button2 Button1 Button5 Button32 EditDBEdit7 EditDBEdit3 "
-     "EditDBEdit4 Editkx EditDBEdit10 EditDBEdit13 EditDBEdit16 Editd3",
-     ""},
-    {'b', "Button6 Button9 Button12 Button15 Button27 EditDBEdit7 EditDBEdit10 EditDBEdit13 EditDBEdit16 Editd3",
-     "EditDBEdit3"},
-    {'a', "", "Button6 Button9 Button12 Button15 Button27 EditDBEdit3 EditDBEdit16 Editd3"},
+     {"Button6", "Button9", "Button12", "Button15", "Button3", "Button2", "Button1", "Button5", "Button32",
+      "EditDBEdit7", "EditDBEdit3", "EditDBEdit4", "Editkx", "EditDBEdit10", "EditDBEdit13", "EditDBEdit16", "Editd3"},
+     {}},
+    {'b',
+     {"Button6", "Button9", "Button12", "Button15", "Button27", "EditDBEdit7", "EditDBEdit10", "EditDBEdit13",
+      "EditDBEdit16", "Editd3"},
+     {"EditDBEdit3"}},
+    {'a', {}, {"Button6", "Button9", "Button12", "Button15", "Button27", "EditDBEdit3", "EditDBEdit16", "Editd3"}},
 };
 
 constexpr int indicatorNumbers[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
@@ -131,7 +128,7 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
     FormCreate();
     // The layout is window state, not data: it applies even when the tables could not be opened.
     if (mode)
-        applyMode(*mode);
+        widgets::applyDisplayMode(this, displayModes(), *mode);
 }
 
 TForm6::~TForm6() = default;
@@ -169,15 +166,9 @@ void TForm6::showNote(const char* note)
         ui->Memo1->setPlainText(text);
 }
 
-void TForm6::applyMode(char mode)
+std::span<const widgets::DisplayMode> TForm6::displayModes()
 {
-    for (const DisplayMode& row : displayModes) {
-        if (row.mode != mode)
-            continue;
-        for (const auto& [names, visible] : {std::pair{row.hidden, false}, std::pair{row.shown, true}})
-            for (const QString& name : QString::fromLatin1(names).split(u' ', Qt::SkipEmptyParts))
-                findChild<QWidget*>(name)->setVisible(visible);
-    }
+    return displayModeTable;
 }
 
 void TForm6::closeEvent(QCloseEvent* event)

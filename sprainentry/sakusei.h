@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace Ui {
 class TForm6;
@@ -17,6 +18,7 @@ namespace tables {
 class Table;
 }
 namespace widgets {
+struct DisplayMode;
 class DataSource;
 class Shape;
 } // namespace widgets
@@ -32,6 +34,9 @@ public:
     explicit TForm6(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,
                     QWidget* parent = nullptr);
     ~TForm6() override;
+
+    // The alternative layouts, by the letter of --mode.
+    static std::span<const widgets::DisplayMode> displayModes();
 
     tables::Table* const Table1; // fee table, opened with its typed field list
     tables::Table* const Table2; // base-fee table (price list), never edited
@@ -56,7 +61,6 @@ protected:
 private:
     void FormCreate();
     void FormClose();
-    void applyMode(char mode);
 
     void showNote(const char* note);
     // A fee button of the wiring table: the engine's press over the visit

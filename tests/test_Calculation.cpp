@@ -110,8 +110,7 @@ TEST(MultisiteCalculation, FailsBeforeWriting)
 {
     const Values none;
     EXPECT_THROW(fees::multisite::calculate({{"abc"}, "", none.reader(), threeTenths, today}), tables::ConversionError);
-    EXPECT_THROW(fees::multisite::calculate({{}, "1,000", none.reader(), threeTenths, today}),
-                 tables::ConversionError);
+    EXPECT_THROW(fees::multisite::calculate({{}, "1,000", none.reader(), threeTenths, today}), tables::ConversionError);
     const Values huge{{{"初検料", Currency::fromUnits(INT64_MAX)}, {"再検料", yen(1)}}, {}};
     EXPECT_THROW(fees::multisite::calculate({{}, "", huge.reader(), threeTenths, today}), tables::OverflowError);
 }

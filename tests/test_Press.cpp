@@ -23,7 +23,7 @@ struct PressCase {
     QString box1In;              // multisite's site 1 box
     const char* button;
     std::set<int> appliedOut;
-    std::map<int, Mark> othersOut;               // marks that are neither applied nor clear afterwards
+    std::map<int, Mark> othersOut;                // marks that are neither applied nor clear afterwards
     std::map<std::string, std::string> storedOut; // fee-table fields; "" for an empty field
     const char* note = nullptr;
     QString box1Out = {};
@@ -152,7 +152,7 @@ TEST_P(PressTest, MarksFieldsAndNote)
         fees::sprainentry::press(*row, visit, {fee, extra, prices}, result);
 
     for (int n = 0; n < fees::Visit::indicatorCount; ++n) {
-        const Mark expected = c.appliedOut.contains(n) ? Mark::Applied
+        const Mark expected = c.appliedOut.contains(n)  ? Mark::Applied
                               : c.othersOut.contains(n) ? c.othersOut.at(n)
                                                         : Mark::NotApplied;
         EXPECT_EQ(visit.mark(n), expected) << "Shape" << n;
