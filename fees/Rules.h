@@ -49,6 +49,11 @@ struct ButtonRow {
     int site; // 1-based site, 0 for a visit-wide button
 };
 std::span<const ButtonRow> buttonRows(Window window);
+// The window runs these itself; every other family is the engine's press.
+constexpr bool isCommand(Family family)
+{
+    return family >= Family::FullReset;
+}
 const ButtonRow* findButton(Window window, const char* name);
 
 // Indicator numbers are the designed ShapeN numbers; 0 marks an unused slot.

@@ -1,6 +1,7 @@
 #include "multisite/Unit1.h"
 #include "ui_Unit1.h"
 
+#include "fees/Press.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
 #include "receipt/Preview.h"
@@ -9,8 +10,10 @@
 #include "widgets/Colors.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DataSource.h"
+#include "widgets/DisplayModes.h"
 #include "widgets/Handlers.h"
 #include "widgets/Shape.h"
+#include "widgets/VisitView.h"
 
 #include <QCloseEvent>
 #include <QScreen>
@@ -65,33 +68,21 @@ constexpr RecordField fullResetFields[] = {
     {&TForm1::Table1, "料金"},
 };
 
-// What "リセットN" withdraws for its site. Sites 4 and 5 live only in their
-// box: they have no fee fields and no indicators, so their reset touches no table.
-struct SiteReset {
-    std::array<int, 4> indicators; // Shape numbers, in the order they turn white
-    std::array<const char*, 4> feeFields;
-};
-constexpr std::array<SiteReset, 3> siteResets{{
-    {{26, 1, 4, 7}, {"後療料1", "温罨法料1", "電療料1", "冷罨法料1"}},
-    {{27, 2, 5, 8}, {"後療料2", "温罨法料2", "電療料2", "冷罨法料2"}},
-    {{28, 3, 6, 9}, {"後療料3", "温罨法料3", "電療料3", "冷罨法料3"}},
-}};
-
 // The reduced layouts for clinics that enter fewer sites or leave the
 // calculation to another station. 'a' is the full five-site layout.
-struct DisplayMode {
-    char mode;
-    std::initializer_list<const char*> hidden;
-};
-const DisplayMode displayModes[] = {
-    {'a', {}},
-    {'b', {"Edit3",    "Edit4",    "Edit5",    "DBEdit12", "DBEdit31", "DBEdit34", "DBEdit37", "Button4",  "Button5",
-           "Button6",  "Button9",  "Button10", "Button11", "Button14", "Button15", "Button16", "Button19", "Button20",
-           "Button21", "Button24", "Button25", "Button26", "Button29", "Button30", "Button31", "Button34", "Button35",
-           "Button36", "Button39", "Button40", "Button41", "Button44", "Button45", "Button46", "Button49", "Button50",
-           "Button51", "Button54", "Button55", "Button56", "Button80", "Button83", "Button86", "Button89", "Button92",
-           "Button95", "Button59", "Button98", "Button101"}},
-    {'c', {"Button73", "Edit3", "Edit4", "Edit5", "DBEdit31", "Button4", "Button5", "Button6", "Button80", "Button83"}},
+const widgets::DisplayMode displayModeTable[] = {
+    {'a', {}, {}},
+    {'b',
+     {"Edit3",    "Edit4",    "Edit5",    "DBEdit12", "DBEdit31", "DBEdit34", "DBEdit37", "Button4",  "Button5",
+      "Button6",  "Button9",  "Button10", "Button11", "Button14", "Button15", "Button16", "Button19", "Button20",
+      "Button21", "Button24", "Button25", "Button26", "Button29", "Button30", "Button31", "Button34", "Button35",
+      "Button36", "Button39", "Button40", "Button41", "Button44", "Button45", "Button46", "Button49", "Button50",
+      "Button51", "Button54", "Button55", "Button56", "Button80", "Button83", "Button86", "Button89", "Button92",
+      "Button95", "Button59", "Button98", "Button101"},
+     {}},
+    {'c',
+     {"Button73", "Edit3", "Edit4", "Edit5", "DBEdit31", "Button4", "Button5", "Button6", "Button80", "Button83"},
+     {}},
 };
 
 } // namespace
@@ -105,10 +96,11 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
     face.setPixelSize(12);
     setFont(face);
 
-    m_indicators = {ui->Shape1,  ui->Shape2,  ui->Shape3,  ui->Shape4,  ui->Shape5,  ui->Shape6,  ui->Shape7,
-                    ui->Shape8,  ui->Shape9,  ui->Shape10, ui->Shape11, ui->Shape12, ui->Shape13, ui->Shape14,
-                    ui->Shape15, ui->Shape16, ui->Shape17, ui->Shape18, ui->Shape19, ui->Shape20, ui->Shape21,
-                    ui->Shape22, ui->Shape23, ui->Shape24, ui->Shape25, ui->Shape26, ui->Shape27, ui->Shape28};
+    m_indicators = {nullptr,     ui->Shape1,  ui->Shape2,  ui->Shape3,  ui->Shape4,  ui->Shape5,
+                    ui->Shape6,  ui->Shape7,  ui->Shape8,  ui->Shape9,  ui->Shape10, ui->Shape11,
+                    ui->Shape12, ui->Shape13, ui->Shape14, ui->Shape15, ui->Shape16, ui->Shape17,
+                    ui->Shape18, ui->Shape19, ui->Shape20, ui->Shape21, ui->Shape22, ui->Shape23,
+                    ui->Shape24, ui->Shape25, ui->Shape26, ui->Shape27, ui->Shape28};
     m_siteBoxes = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5};
 
     Table1 = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this);
@@ -118,12 +110,17 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
     DataSource2 = new widgets::DataSource(Table2, this);
     widgets::bindDataAwareBoxes(
         this, {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}});
-    widgets::connectHandlers(this, this);
+    widgets::connectHandlers(this, this, [this](const QString& name) -> std::function<void()> {
+        const fees::ButtonRow* row = fees::findButton(fees::Window::Multisite, name.toLatin1().constData());
+        if (!row || fees::isCommand(row->family))
+            return {};
+        return [this, row] { pressFee(*row); };
+    });
     platform::addHelpShortcut(this, ui->Button110);
     receipt::addPrintShortcut(this);
 
     if (mode)
-        applyDisplayMode(*mode);
+        widgets::applyDisplayMode(this, displayModes(), *mode);
     if (const QScreen* screen = this->screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 
@@ -134,14 +131,9 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
 
 TForm1::~TForm1() = default;
 
-void TForm1::applyDisplayMode(char mode)
+std::span<const widgets::DisplayMode> TForm1::displayModes()
 {
-    for (const DisplayMode& layout : displayModes) {
-        if (layout.mode != mode)
-            continue;
-        for (const char* name : layout.hidden)
-            findChild<QWidget*>(QString::fromLatin1(name))->hide();
-    }
+    return displayModeTable;
 }
 
 void TForm1::FormCreate()
@@ -171,6 +163,14 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->setAccepted(stored || !(pending(Table1) || pending(Table2)));
 }
 
+void TForm1::pressFee(const fees::ButtonRow& row)
+{
+    widgets::pressOnView({m_indicators, m_siteBoxes}, [&](fees::Visit& visit) {
+        fees::PressResult result;
+        fees::multisite::press(row, visit, {*Table1, *Table2, *Table3}, result);
+    });
+}
+
 void TForm1::editRecords()
 {
     Table1->open();
@@ -194,50 +194,14 @@ void TForm1::storeRecords()
 void TForm1::Button1Click()
 {
     for (widgets::Shape* shape : m_indicators)
-        shape->setBrushColor(widgets::clWhite);
+        if (shape)
+            shape->setBrushColor(widgets::clWhite);
     editRecords();
     for (const RecordField& field : fullResetFields)
         (this->*field.table)->fieldByName(field.name).clear();
     for (QLineEdit* box : m_siteBoxes)
         widgets::emptyBox(box);
     postRecords();
-}
-
-void TForm1::siteReset(int site)
-{
-    const bool hasFees = site <= int(siteResets.size());
-    if (hasFees) {
-        const SiteReset& reset = siteResets[site - 1];
-        for (int shape : reset.indicators)
-            indicator(shape)->setBrushColor(widgets::clWhite);
-        Table1->open();
-        Table1->edit();
-        Table1->clearFields(reset.feeFields);
-    }
-    widgets::emptyBox(siteBox(site));
-    if (hasFees)
-        Table1->post();
-}
-
-void TForm1::Button105Click()
-{
-    siteReset(1);
-}
-void TForm1::Button106Click()
-{
-    siteReset(2);
-}
-void TForm1::Button107Click()
-{
-    siteReset(3);
-}
-void TForm1::Button108Click()
-{
-    siteReset(4);
-}
-void TForm1::Button109Click()
-{
-    siteReset(5);
 }
 
 void TForm1::Button74Click()

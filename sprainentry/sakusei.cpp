@@ -1,6 +1,7 @@
 #include "sprainentry/sakusei.h"
 #include "ui_sakusei.h"
 
+#include "fees/Press.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
 #include "receipt/Preview.h"
@@ -10,13 +11,16 @@
 #include "widgets/Colors.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DataSource.h"
+#include "widgets/DisplayModes.h"
 #include "widgets/Handlers.h"
 #include "widgets/Shape.h"
+#include "widgets/VisitView.h"
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScreen>
-#include <QStringList>
 #include <QStyle>
 #include <span>
 #include <utility>
@@ -73,19 +77,16 @@ constexpr const char* guideText = "打撲挫傷捻挫の古い疾病順に1.2.3�
                                   "　往療料2-4ｋは片道2ｋｍ越え4ｋｍ越えない距離を示します。";
 
 // The alternative layouts: which controls each one hides and shows.
-struct DisplayMode {
-    char mode;
-    const char* hidden;
-    const char* shown;
-};
-constexpr DisplayMode displayModes[] = {
+const widgets::DisplayMode displayModeTable[] = {
     {'c',
-     "Button6 Button9 Button12 Button15 Button3 Button2 Button1 Button5 Button32 EditDBEdit7 EditDBEdit3 "
-     "EditDBEdit4 Editkx EditDBEdit10 EditDBEdit13 EditDBEdit16 Editd3",
-     ""},
-    {'b', "Button6 Button9 Button12 Button15 Button27 EditDBEdit7 EditDBEdit10 EditDBEdit13 EditDBEdit16 Editd3",
-     "EditDBEdit3"},
-    {'a', "", "Button6 Button9 Button12 Button15 Button27 EditDBEdit3 EditDBEdit16 Editd3"},
+     {"Button6", "Button9", "Button12", "Button15", "Button3", "Button2", "Button1", "Button5", "Button32",
+      "EditDBEdit7", "EditDBEdit3", "EditDBEdit4", "Editkx", "EditDBEdit10", "EditDBEdit13", "EditDBEdit16", "Editd3"},
+     {}},
+    {'b',
+     {"Button6", "Button9", "Button12", "Button15", "Button27", "EditDBEdit7", "EditDBEdit10", "EditDBEdit13",
+      "EditDBEdit16", "Editd3"},
+     {"EditDBEdit3"}},
+    {'a', {}, {"Button6", "Button9", "Button12", "Button15", "Button27", "EditDBEdit3", "EditDBEdit16", "Editd3"}},
 };
 
 constexpr int indicatorNumbers[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
@@ -116,7 +117,12 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
     widgets::bindDataAwareBoxes(this, {{QStringLiteral("DataSource1"), DataSource1},
                                        {QStringLiteral("DataSource2"), DataSource2},
                                        {QStringLiteral("DataSource3"), DataSource3}});
-    widgets::connectHandlers(this, this);
+    widgets::connectHandlers(this, this, [this](const QString& name) -> std::function<void()> {
+        const fees::ButtonRow* row = fees::findButton(fees::Window::Sprainentry, name.toLatin1().constData());
+        if (!row || fees::isCommand(row->family))
+            return {};
+        return [this, row] { pressFee(*row); };
+    });
     platform::addHelpShortcut(this, ui->Button38);
     receipt::addPrintShortcut(this);
     ui->Panel1->setFocus();
@@ -125,7 +131,7 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
     FormCreate();
     // The layout is window state, not data: it applies even when the tables could not be opened.
     if (mode)
-        applyMode(*mode);
+        widgets::applyDisplayMode(this, displayModes(), *mode);
 }
 
 TForm6::~TForm6() = default;
@@ -142,15 +148,30 @@ void TForm6::FormCreate()
     });
 }
 
-void TForm6::applyMode(char mode)
+void TForm6::pressFee(const fees::ButtonRow& row)
 {
-    for (const DisplayMode& row : displayModes) {
-        if (row.mode != mode)
-            continue;
-        for (const auto& [names, visible] : {std::pair{row.hidden, false}, std::pair{row.shown, true}})
-            for (const QString& name : QString::fromLatin1(names).split(u' ', Qt::SkipEmptyParts))
-                findChild<QWidget*>(name)->setVisible(visible);
-    }
+    fees::PressResult result;
+    const auto note = qScopeGuard([&] {
+        if (result.note)
+            showNote(result.note);
+    });
+    widgets::pressOnView({m_indicatorByNumber, {}}, [&](fees::Visit& visit) {
+        fees::sprainentry::press(row, visit, {*Table1, *Table3, *Table2}, result);
+    });
+}
+
+// The same note pressed again stays as it is: laying the memo out afresh
+// and repainting it would cost every such press for nothing.
+void TForm6::showNote(const char* note)
+{
+    const QString text = QString::fromUtf8(note);
+    if (ui->Memo1->toPlainText() != text)
+        ui->Memo1->setPlainText(text);
+}
+
+std::span<const widgets::DisplayMode> TForm6::displayModes()
+{
+    return displayModeTable;
 }
 
 void TForm6::closeEvent(QCloseEvent* event)

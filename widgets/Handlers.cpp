@@ -18,7 +18,7 @@ bool isHandledButton(const QString& name)
 }
 } // namespace
 
-void connectHandlers(QObject* form, QWidget* parent)
+void connectHandlers(QObject* form, QWidget* parent, const WiredButton& wired)
 {
     const QMetaObject* meta = form->metaObject();
     for (QPushButton* button : parent->findChildren<QPushButton*>()) {
@@ -26,6 +26,13 @@ void connectHandlers(QObject* form, QWidget* parent)
             continue;
         const QByteArray slot = button->objectName().toLatin1() + "Click()";
         const int index = meta->indexOfSlot(slot.constData());
+        if (index < 0 && wired) {
+            if (std::function<void()> action = wired(button->objectName())) {
+                QObject::connect(button, &QPushButton::clicked, form,
+                                 [parent, action = std::move(action)] { platform::guarded(parent, action); });
+                continue;
+            }
+        }
         Q_ASSERT_X(index >= 0, "connectHandlers", slot.constData());
         if (index < 0) {
             qCritical("%s has no slot %s", meta->className(), slot.constData());

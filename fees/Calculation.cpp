@@ -1,0 +1,196 @@
+#include "fees/Calculation.h"
+
+#include "tables/Table.h"
+
+#include <numeric>
+#include <type_traits>
+
+namespace fees {
+
+using tables::Currency;
+
+namespace {
+
+// The co-payment rate of a visit is forced at random: each rate has a number
+// of one draw's equally likely outcomes, 44 in multisite, 53 in sprainentry.
+constexpr tables::Rate multisiteRates[] = {
+    {"２割", 30, 2}, {"３割", 1, 3}, {"１割", 1, 1}, {"０割", 10, 0}, {"100%", 2, tables::Rate::wholeTotal},
+};
+static_assert(tables::outcomesOf(multisiteRates) == 44);
+constexpr tables::Rate sprainentryRates[] = {
+    {"２割", 31, 2}, {"３割", 1, 3}, {"１割", 1, 1}, {"０割", 15, 0}, {"100%", 5, tables::Rate::wholeTotal},
+};
+static_assert(tables::outcomesOf(sprainentryRates) == 53);
+
+Currency sum(const RecordValue& record, Record table, std::span<const char* const> fields)
+{
+    Currency total;
+    for (const char* field : fields)
+        total += record(table, field).value_or(Currency());
+    return total;
+}
+
+} // namespace
+
+RecordValue recordValues(const Records& records)
+{
+    return [&records](Record record, const char* field) -> std::optional<Currency> {
+        const tables::Field& f = (record == Record::Fee ? records.fee : records.extraFee).fieldByName(field);
+        if (f.isNull())
+            return std::nullopt;
+        return f.asCurrency();
+    };
+}
+
+void writeAll(const Records& records, std::span<const FieldWrite> writes)
+{
+    std::vector<tables::Field*> targets;
+    for (const FieldWrite& w : writes)
+        targets.push_back(&(w.record == Record::Fee ? records.fee : records.extraFee).fieldByName(w.field));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        tables::Field& field = *targets[i];
+        std::visit(
+            [&field](const auto& value) {
+                using V = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<V, Currency>)
+                    field.setAsCurrency(value);
+                else if constexpr (std::is_same_v<V, int>)
+                    field.setAsInteger(value);
+                else if constexpr (std::is_same_v<V, QDate>)
+                    field.setAsDate(value);
+                else
+                    field.setAsString(value);
+            },
+            writes[i].value);
+    }
+}
+
+std::span<const tables::Rate> rates(Window window)
+{
+    if (window == Window::Multisite)
+        return multisiteRates;
+    return sprainentryRates;
+}
+
+namespace multisite {
+
+namespace {
+
+constexpr std::array<const char*, 3> treatmentFields{"施療料1", "施療料2", "施療料3"};
+// The insured fees of the fee record besides the initial treatments.
+constexpr const char* visitFeeFields[] = {"初検料", "再検料", "初検時相談支援料", "施術情報提供料"};
+constexpr const char* timeAndTravelFees[] = {"休日加算", "時間外加算", "深夜加算", "往療料"};
+constexpr const char* aftercareFees[] = {"後療料1", "温罨法料1", "電療料1",   "後療料2", "温罨法料2",
+                                         "電療料2", "後療料3",   "温罨法料3", "電療料3"};
+constexpr const char* coldCompressFees[] = {"冷罨法料1", "冷罨法料2", "冷罨法料3"};
+constexpr const char* extraFees[] = {"金属副子", "夜間暴風難路"};
+constexpr const char* timeSurcharges[] = {"深夜加算", "時間外加算", "休日加算"};
+
+// The text of a box as an amount; an empty box is no amount.
+Currency amountIn(const QString& text)
+{
+    return text.isEmpty() ? Currency() : Currency::fromText(text);
+}
+
+} // namespace
+
+// Only sites 1-3 have an aftercare fee, which makes a site count without an
+// initial treatment.
+std::vector<FieldWrite> calculate(const CalculationInput& in)
+{
+    std::array<Currency, treatmentFields.size()> treatments{};
+    int sites = 0;
+    for (std::size_t i = 0; i < in.siteBoxes.size(); ++i) {
+        const InjurySite& site = injurySites()[i];
+        treatments[std::size_t(site.treatmentField - 1)] += amountIn(in.siteBoxes[i]);
+        const char* aftercare = site.aftercareFields[0];
+        if (!in.siteBoxes[i].isEmpty()
+            || (aftercare && in.record(Record::Fee, aftercare).value_or(Currency()) > Currency()))
+            ++sites;
+    }
+    const Currency outsideInsurance = amountIn(in.outsideInsurance);
+    const Currency extra = sum(in.record, Record::ExtraFee, extraFees);
+    const Currency insuredTotal =
+        sum(in.record, Record::Fee, visitFeeFields) + extra + sum(in.record, Record::Fee, timeAndTravelFees)
+        + sum(in.record, Record::Fee, aftercareFees) + std::accumulate(treatments.begin(), treatments.end(), Currency())
+        + sum(in.record, Record::Fee, coldCompressFees);
+    const Currency copayment = in.rate.copayment(insuredTotal);
+    const Currency counter = copayment + outsideInsurance;
+    const Currency otherSurcharges = extra + sum(in.record, Record::Fee, timeSurcharges);
+    return {
+        {Record::Fee, treatmentFields[0], treatments[0]},
+        {Record::Fee, treatmentFields[1], treatments[1]},
+        {Record::Fee, treatmentFields[2], treatments[2]},
+        {Record::Fee, "保険料金合計", insuredTotal},
+        {Record::Fee, "一部負担金", copayment},
+        {Record::Fee, "負傷部位数", sites},
+        {Record::Fee, "年月日", in.today},
+        {Record::Fee, "年", in.today.year()},
+        {Record::Fee, "月", in.today.month()},
+        {Record::Fee, "日", in.today.day()},
+        {Record::Fee, "保険外料金", in.outsideInsurance},
+        {Record::Fee, "窓口料金", counter},
+        {Record::Fee, "料金", counter},
+        {Record::Fee, "その他の保険加算料金", otherSurcharges},
+    };
+}
+
+} // namespace multisite
+
+namespace sprainentry {
+
+namespace {
+
+// Insured fees summed before the surcharges, in this order.
+constexpr const char* visitAndSiteFees[] = {
+    "初検料",    "初検時相談支援料", "再検料",    "施療料1", "施療料2", "施療料3",
+    "冷罨法料1", "冷罨法料2",        "冷罨法料3", "後療料1", "後療料2", "後療料3",
+    "温罨法料1", "温罨法料2",        "温罨法料3", "電療料1", "電療料2", "電療料3",
+};
+constexpr const char* timeSurchargeFees[] = {"深夜加算", "休日加算", "時間外加算"};
+
+} // namespace
+
+// A site counts when its treatment fee, or else its aftercare fee, holds a
+// value (0 included); compresses and electrotherapy alone do not make a site.
+// The extra-fee record gets the night/storm surcharge when it follows the
+// travel fee, so the surcharge counted in the totals is the one stored.
+std::vector<FieldWrite> calculate(const CalculationInput& in)
+{
+    int sites = 0;
+    for (const Site& site : sprainentry::sites())
+        if (in.record(Record::Fee, site.fields[Treatment]) || in.record(Record::Fee, site.fields[Aftercare]))
+            ++sites;
+    const Currency outsideInsurance =
+        Currency::fromText(in.outsideInsurance.isEmpty() ? QStringLiteral("0") : in.outsideInsurance);
+    const Currency travel = in.record(Record::Fee, "往療料").value_or(Currency());
+    const Currency nightStorm =
+        in.nightStormApplied ? travel : in.record(Record::ExtraFee, "夜間暴風難路").value_or(Currency());
+    const Currency otherSurcharges = nightStorm + in.record(Record::ExtraFee, "金属副子").value_or(Currency())
+                                     + sum(in.record, Record::Fee, timeSurchargeFees);
+    const Currency insuredTotal = sum(in.record, Record::Fee, visitAndSiteFees) + travel
+                                  + in.record(Record::Fee, "施術情報提供料").value_or(Currency()) + otherSurcharges;
+    const Currency copayment = in.rate.copayment(insuredTotal);
+    const Currency counter = outsideInsurance + copayment;
+
+    std::vector<FieldWrite> writes{{Record::Fee, "保険外料金", outsideInsurance}};
+    if (in.nightStormApplied)
+        writes.push_back({Record::ExtraFee, "夜間暴風難路", nightStorm});
+    writes.insert(writes.end(), {
+                                    {Record::Fee, "その他の保険加算料金", otherSurcharges},
+                                    {Record::Fee, "保険料金合計", insuredTotal},
+                                    {Record::Fee, "負傷部位数", sites},
+                                    {Record::Fee, "一部負担金", copayment},
+                                    {Record::Fee, "窓口料金", counter},
+                                    {Record::Fee, "料金", counter},
+                                    {Record::Fee, "年月日", in.today},
+                                    {Record::Fee, "年", in.today.year()},
+                                    {Record::Fee, "月", in.today.month()},
+                                    {Record::Fee, "日", in.today.day()},
+                                });
+    return writes;
+}
+
+} // namespace sprainentry
+
+} // namespace fees
