@@ -95,11 +95,11 @@ constexpr int indicatorNumbers[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 
 } // namespace
 
 TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget* parent)
-    : QWidget(parent), Table1(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this)),
-      Table2(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
-      Table3(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
-      DataSource1(new widgets::DataSource(Table1, this)), DataSource2(new widgets::DataSource(Table2, this)),
-      DataSource3(new widgets::DataSource(Table3, this)), ui(std::make_unique<Ui::TForm6>())
+    : QWidget(parent), m_feeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this)),
+      m_extraFeeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
+      m_priceList(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
+      DataSource1(new widgets::DataSource(m_feeTable, this)), DataSource2(new widgets::DataSource(m_priceList, this)),
+      DataSource3(new widgets::DataSource(m_extraFeeTable, this)), ui(std::make_unique<Ui::TForm6>())
 {
     ui->setupUi(this);
     // Two captions are sized in pixels, which a font in the form file cannot
@@ -110,7 +110,7 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
         font.setPixelSize(pixels);
         caption->setFont(font);
     }
-    Table1->setFieldDefs(tables::schema::feeFields());
+    m_feeTable->setFieldDefs(tables::schema::feeFields());
     for (int n : indicatorNumbers)
         m_indicatorByNumber.at(n) = findChild<widgets::Shape*>(QStringLiteral("Shape%1").arg(n));
     widgets::applyIme(ui->Edit1, widgets::Ime::Off);
@@ -141,8 +141,8 @@ void TForm6::FormCreate()
     // One guard for the whole of it: a table that cannot be opened skips the
     // reset and the guide text, and the window still opens to show the error.
     platform::guarded(this, [this] {
-        Table1->open();
-        Table3->open();
+        m_feeTable->open();
+        m_extraFeeTable->open();
         Button30Click();
         showNote(guideText);
     });
@@ -155,9 +155,8 @@ void TForm6::pressFee(const fees::ButtonRow& row)
         if (result.note)
             showNote(result.note);
     });
-    widgets::pressOnView({m_indicatorByNumber, {}}, [&](fees::Visit& visit) {
-        fees::sprainentry::press(row, visit, {*Table1, *Table3, *Table2}, result);
-    });
+    widgets::pressOnView({m_indicatorByNumber, {}},
+                         [&](fees::Visit& visit) { fees::sprainentry::press(row, visit, records(), result); });
 }
 
 // The same note pressed again stays as it is: laying the memo out afresh
@@ -184,7 +183,7 @@ void TForm6::closeEvent(QCloseEvent* event)
 // A post that fails keeps the window open, so nothing is lost silently.
 void TForm6::FormClose()
 {
-    for (tables::Table* table : {Table1, Table3})
+    for (tables::Table* table : {m_feeTable, m_extraFeeTable})
         if (table->isActive())
             table->post();
 }
@@ -193,24 +192,24 @@ void TForm6::FormClose()
 // records as stored and its own posts store nothing half-typed.
 void TForm6::Button30Click()
 {
-    Table3->close();
-    Table1->reopen();
-    Table1->edit();
+    m_extraFeeTable->close();
+    m_feeTable->reopen();
+    m_feeTable->edit();
     for (widgets::Shape* indicator : m_indicatorByNumber)
         if (indicator)
             indicator->setBrushColor(widgets::clWhite);
-    Table1->clearFields(resetFeeFields);
-    Table1->post();
-    Table3->open();
-    Table3->edit();
-    Table3->clearFields(resetExtraFeeFields);
-    Table3->post();
+    m_feeTable->clearFields(resetFeeFields);
+    m_feeTable->post();
+    m_extraFeeTable->open();
+    m_extraFeeTable->edit();
+    m_extraFeeTable->clearFields(resetExtraFeeFields);
+    m_extraFeeTable->post();
 }
 
 void TForm6::Button31Click()
 {
-    Table1->open();
-    Table1->edit();
+    m_feeTable->open();
+    m_feeTable->edit();
 }
 
 void TForm6::Button35Click()
@@ -220,9 +219,9 @@ void TForm6::Button35Click()
 
 void TForm6::Button37Click()
 {
-    Table1->open();
-    Table1->edit();
-    Table1->post();
+    m_feeTable->open();
+    m_feeTable->edit();
+    m_feeTable->post();
 }
 
 void TForm6::Button38Click()
@@ -233,9 +232,9 @@ void TForm6::Button38Click()
 // Zero, not empty: the fee outside insurance was looked at and is nothing.
 void TForm6::Button40Click()
 {
-    Table1->open();
-    Table1->edit();
-    Table1->fieldByName(QStringLiteral("保険外料金")).setAsCurrency(tables::Currency());
-    Table1->post();
+    m_feeTable->open();
+    m_feeTable->edit();
+    m_feeTable->fieldByName(QStringLiteral("保険外料金")).setAsCurrency(tables::Currency());
+    m_feeTable->post();
     widgets::emptyBox(ui->Edit1);
 }
