@@ -146,7 +146,8 @@ const char* const sprainentryCalculationWrites[] = {
     "日",
 };
 
-void addAll(std::vector<const char*>& to, std::span<const char* const> fields)
+template <class Names>
+void addAll(std::vector<const char*>& to, const Names& fields)
 {
     for (const char* field : fields)
         if (field)

@@ -96,7 +96,7 @@ void replaceLongTerm(const AftercareColumn& c, Visit& v, const Records& r)
     if (!v.applied(c.longTermShape))
         return;
     v.set(c.longTermShape, Mark::NotApplied);
-    r.fee.clearFields(std::array{c.warm, c.electro});
+    r.fee.clearFields(std::array<const char*, 2>{c.warm, c.electro});
 }
 
 // Cold compress cannot stand beside sprain or long-term aftercare: while one
@@ -108,7 +108,7 @@ void coldCompress(const AftercareColumn& c, Visit& v, const Records& r)
         v.set(c.warmShape, Mark::NotApplied);
         editWithPrices(r);
         copyPrice(aftercarePrices, r.priceList, c.cold, r.fee, c.cold);
-        r.fee.clearFields(std::array{c.warm, c.electro});
+        r.fee.clearFields(std::array<const char*, 2>{c.warm, c.electro});
     } else {
         v.set(c.coldShape, Mark::NotApplied);
         editWithPrices(r);
@@ -135,7 +135,7 @@ void warmCompress(const AftercareColumn& c, int site, Visit& v, const Records& r
     } else {
         v.set(c.warmShape, Mark::NotApplied);
         editWithPrices(r);
-        r.fee.clearFields(std::array{c.warm, c.electro});
+        r.fee.clearFields(std::array<const char*, 2>{c.warm, c.electro});
     }
     r.fee.post();
 }
@@ -172,7 +172,7 @@ void longTermAftercare(const AftercareColumn& c, int site, Visit& v, const Recor
     } else {
         v.set(c.longTermShape, Mark::NotApplied);
         editWithPrices(r);
-        r.fee.clearFields(std::array{c.aftercare, c.warm, c.electro});
+        r.fee.clearFields(std::array<const char*, 3>{c.aftercare, c.warm, c.electro});
     }
     r.fee.post();
 }
@@ -348,7 +348,7 @@ void siteReset(int site, Visit& v, const Records& r)
         whiten(v, reset.indicators);
         r.fee.open();
         r.fee.edit();
-        r.fee.clearFields(reset.feeFields);
+        r.fee.clearFields(tables::schema::plain(reset.feeFields));
     }
     v.siteBoxes[std::size_t(site - 1)].clear();
     if (hasFees)

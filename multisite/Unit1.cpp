@@ -5,6 +5,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
 #include "receipt/Preview.h"
+#include "tables/SchemaFields.h"
 #include "tables/Table.h"
 #include "widgets/Boxes.h"
 #include "widgets/Colors.h"
@@ -24,7 +25,7 @@ namespace {
 
 struct RecordField {
     fees::Record record;
-    const char* name;
+    tables::schema::RecordField name;
 };
 
 // Everything of the visit but the patient and the last drawn rate, in the

@@ -4,6 +4,7 @@
 #include "fees/Calculation.h"
 #include "platform/Clock.h"
 #include "platform/RateDraw.h"
+#include "tables/SchemaFields.h"
 #include "tables/Table.h"
 
 #include <QLineEdit>
@@ -18,7 +19,7 @@ void TForm1::Button73Click()
     const tables::Rate& rate = tables::rateForOutcome(rates, platform::drawUniform(tables::outcomesOf(rates)));
     m_feeTable->open();
     m_feeTable->edit();
-    m_feeTable->fieldByName("負担率").setAsString(QString::fromUtf8(rate.text));
+    m_feeTable->fieldByName(tables::schema::FeeField("負担率")).setAsString(QString::fromUtf8(rate.text));
     m_feeTable->post();
 
     m_extraFeeTable->open();

@@ -5,6 +5,7 @@
 #include "fees/Calculation.h"
 #include "platform/Clock.h"
 #include "platform/RateDraw.h"
+#include "tables/SchemaFields.h"
 #include "tables/Table.h"
 #include "widgets/Colors.h"
 #include "widgets/Shape.h"
@@ -23,7 +24,7 @@ void TForm6::Button32Click()
     const QString outsideText = ui->Edit1->text();
     m_feeTable->open();
     m_feeTable->edit();
-    m_feeTable->fieldByName("負担率").setAsString(QString::fromUtf8(rate.text));
+    m_feeTable->fieldByName(tables::schema::FeeField("負担率")).setAsString(QString::fromUtf8(rate.text));
     m_feeTable->post();
     // Stores what was typed into the extra-fee boxes before the records are read afresh.
     m_extraFeeTable->open();
@@ -52,7 +53,7 @@ void TForm6::Button32Click()
     // The surcharge counted in the totals is stored with them, not left pending.
     m_extraFeeTable->post();
     const auto outside = std::find_if(writes.begin(), writes.end(), [](const fees::FieldWrite& w) {
-        return std::string_view(w.field) == "保険外料金";
+        return std::string_view(w.field) == static_cast<const char*>(tables::schema::FeeField("保険外料金"));
     });
     if (std::get<tables::Currency>(outside->value) == tables::Currency())
         widgets::emptyBox(ui->Edit1);

@@ -6,6 +6,7 @@
 #include "platform/Help.h"
 #include "receipt/Preview.h"
 #include "tables/Schema.h"
+#include "tables/SchemaFields.h"
 #include "tables/Table.h"
 #include "widgets/Boxes.h"
 #include "widgets/Colors.h"
@@ -31,45 +32,46 @@ namespace {
 // date of the visit. The patient ("個人id", "カナ氏名", "氏名") and the last
 // drawn "負担率" are kept for the next visit of the same patient.
 constexpr const char* resetFeeFields[] = {
-    "料金",
-    "初検料",
-    "初検時相談支援料",
-    "再検料",
-    "施療料1",
-    "施療料2",
-    "施療料3",
-    "冷罨法料1",
-    "冷罨法料2",
-    "冷罨法料3",
-    "後療料1",
-    "後療料2",
-    "後療料3",
-    "温罨法料1",
-    "温罨法料2",
-    "温罨法料3",
-    "電療料1",
-    "電療料2",
-    "電療料3",
-    "往療料",
-    "時間外加算",
-    "深夜加算",
-    "休日加算",
-    "施術情報提供料",
-    "その他の保険加算料金",
-    "保険料金合計",
-    "一部負担金",
-    "保険外料金",
-    "窓口料金",
-    "負傷部位数",
-    "年",
-    "月",
-    "日",
-    "年月日",
-    "一部位目",
-    "ニ部位目",
-    "三部位目",
+    tables::schema::FeeField("料金"),
+    tables::schema::FeeField("初検料"),
+    tables::schema::FeeField("初検時相談支援料"),
+    tables::schema::FeeField("再検料"),
+    tables::schema::FeeField("施療料1"),
+    tables::schema::FeeField("施療料2"),
+    tables::schema::FeeField("施療料3"),
+    tables::schema::FeeField("冷罨法料1"),
+    tables::schema::FeeField("冷罨法料2"),
+    tables::schema::FeeField("冷罨法料3"),
+    tables::schema::FeeField("後療料1"),
+    tables::schema::FeeField("後療料2"),
+    tables::schema::FeeField("後療料3"),
+    tables::schema::FeeField("温罨法料1"),
+    tables::schema::FeeField("温罨法料2"),
+    tables::schema::FeeField("温罨法料3"),
+    tables::schema::FeeField("電療料1"),
+    tables::schema::FeeField("電療料2"),
+    tables::schema::FeeField("電療料3"),
+    tables::schema::FeeField("往療料"),
+    tables::schema::FeeField("時間外加算"),
+    tables::schema::FeeField("深夜加算"),
+    tables::schema::FeeField("休日加算"),
+    tables::schema::FeeField("施術情報提供料"),
+    tables::schema::FeeField("その他の保険加算料金"),
+    tables::schema::FeeField("保険料金合計"),
+    tables::schema::FeeField("一部負担金"),
+    tables::schema::FeeField("保険外料金"),
+    tables::schema::FeeField("窓口料金"),
+    tables::schema::FeeField("負傷部位数"),
+    tables::schema::FeeField("年"),
+    tables::schema::FeeField("月"),
+    tables::schema::FeeField("日"),
+    tables::schema::FeeField("年月日"),
+    tables::schema::FeeField("一部位目"),
+    tables::schema::FeeField("ニ部位目"),
+    tables::schema::FeeField("三部位目"),
 };
-constexpr const char* resetExtraFeeFields[] = {"夜間暴風難路", "金属副子"};
+constexpr const char* resetExtraFeeFields[] = {tables::schema::ExtraFeeField("夜間暴風難路"),
+                                               tables::schema::ExtraFeeField("金属副子")};
 
 constexpr const char* guideText = "打撲挫傷捻挫の古い疾病順に1.2.3と番号がついています。"
                                   "施療料は　施療料1　施療料2　施療料3　後療料は　後療料1　後療料2　後療料3の順です。"
@@ -234,7 +236,7 @@ void TForm6::Button40Click()
 {
     m_feeTable->open();
     m_feeTable->edit();
-    m_feeTable->fieldByName(QStringLiteral("保険外料金")).setAsCurrency(tables::Currency());
+    m_feeTable->fieldByName(tables::schema::FeeField("保険外料金")).setAsCurrency(tables::Currency());
     m_feeTable->post();
     widgets::emptyBox(ui->Edit1);
 }
