@@ -225,9 +225,9 @@ void visitFee(int row, Visit& v, const Records& r)
         v.siteBoxes[0].clear();
 }
 
-constexpr const char* travelField = "往療料";
-constexpr const char* nightStormField = "夜間暴風難路";
-constexpr const char* splintField = "金属副子";
+constexpr const char* travelField = tables::schema::FeeField("往療料");
+constexpr const char* nightStormField = tables::schema::ExtraFeeField("夜間暴風難路");
+constexpr const char* splintField = tables::schema::ExtraFeeField("金属副子");
 
 // Pressing another band switches to it; an applied night/storm surcharge
 // equals the travel fee, so it follows the new band.

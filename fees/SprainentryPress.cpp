@@ -20,8 +20,8 @@ using tables::Table;
 // leaves its fee empty instead of charging 0 yen.
 constexpr TogglePolicy policy{.withdrawOnlyWhenApplied = true, .emptyPrice = EmptyPrice::LeavesEmpty};
 
-constexpr const char* travelField = "往療料";
-constexpr const char* nightStormField = "夜間暴風難路";
+constexpr const char* travelField = tables::schema::FeeField("往療料");
+constexpr const char* nightStormField = tables::schema::ExtraFeeField("夜間暴風難路");
 
 Table& recordOf(const Records& r, Record record)
 {
