@@ -1,5 +1,6 @@
 #include "fees/Calculation.h"
 
+#include "tables/SchemaFields.h"
 #include "tables/Table.h"
 
 #include <numeric>
@@ -8,6 +9,8 @@
 namespace fees {
 
 using tables::Currency;
+using tables::schema::ExtraFeeField;
+using tables::schema::FeeField;
 
 namespace {
 
@@ -76,15 +79,18 @@ namespace multisite {
 
 namespace {
 
-constexpr std::array<const char*, 3> treatmentFields{"施療料1", "施療料2", "施療料3"};
+constexpr std::array<const char*, 3> treatmentFields{FeeField("施療料1"), FeeField("施療料2"), FeeField("施療料3")};
 // The insured fees of the fee record besides the initial treatments.
-constexpr const char* visitFeeFields[] = {"初検料", "再検料", "初検時相談支援料", "施術情報提供料"};
-constexpr const char* timeAndTravelFees[] = {"休日加算", "時間外加算", "深夜加算", "往療料"};
-constexpr const char* aftercareFees[] = {"後療料1", "温罨法料1", "電療料1",   "後療料2", "温罨法料2",
-                                         "電療料2", "後療料3",   "温罨法料3", "電療料3"};
-constexpr const char* coldCompressFees[] = {"冷罨法料1", "冷罨法料2", "冷罨法料3"};
-constexpr const char* extraFees[] = {"金属副子", "夜間暴風難路"};
-constexpr const char* timeSurcharges[] = {"深夜加算", "時間外加算", "休日加算"};
+constexpr const char* visitFeeFields[] = {FeeField("初検料"), FeeField("再検料"), FeeField("初検時相談支援料"),
+                                          FeeField("施術情報提供料")};
+constexpr const char* timeAndTravelFees[] = {FeeField("休日加算"), FeeField("時間外加算"), FeeField("深夜加算"),
+                                             FeeField("往療料")};
+constexpr const char* aftercareFees[] = {FeeField("後療料1"), FeeField("温罨法料1"), FeeField("電療料1"),
+                                         FeeField("後療料2"), FeeField("温罨法料2"), FeeField("電療料2"),
+                                         FeeField("後療料3"), FeeField("温罨法料3"), FeeField("電療料3")};
+constexpr const char* coldCompressFees[] = {FeeField("冷罨法料1"), FeeField("冷罨法料2"), FeeField("冷罨法料3")};
+constexpr const char* extraFees[] = {ExtraFeeField("金属副子"), ExtraFeeField("夜間暴風難路")};
+constexpr const char* timeSurcharges[] = {FeeField("深夜加算"), FeeField("時間外加算"), FeeField("休日加算")};
 
 // The text of a box as an amount; an empty box is no amount.
 Currency amountIn(const QString& text)
@@ -121,17 +127,17 @@ std::vector<FieldWrite> calculate(const CalculationInput& in)
         {Record::Fee, treatmentFields[0], treatments[0]},
         {Record::Fee, treatmentFields[1], treatments[1]},
         {Record::Fee, treatmentFields[2], treatments[2]},
-        {Record::Fee, "保険料金合計", insuredTotal},
-        {Record::Fee, "一部負担金", copayment},
-        {Record::Fee, "負傷部位数", sites},
-        {Record::Fee, "年月日", in.today},
-        {Record::Fee, "年", in.today.year()},
-        {Record::Fee, "月", in.today.month()},
-        {Record::Fee, "日", in.today.day()},
-        {Record::Fee, "保険外料金", in.outsideInsurance},
-        {Record::Fee, "窓口料金", counter},
-        {Record::Fee, "料金", counter},
-        {Record::Fee, "その他の保険加算料金", otherSurcharges},
+        {Record::Fee, FeeField("保険料金合計"), insuredTotal},
+        {Record::Fee, FeeField("一部負担金"), copayment},
+        {Record::Fee, FeeField("負傷部位数"), sites},
+        {Record::Fee, FeeField("年月日"), in.today},
+        {Record::Fee, FeeField("年"), in.today.year()},
+        {Record::Fee, FeeField("月"), in.today.month()},
+        {Record::Fee, FeeField("日"), in.today.day()},
+        {Record::Fee, FeeField("保険外料金"), in.outsideInsurance},
+        {Record::Fee, FeeField("窓口料金"), counter},
+        {Record::Fee, FeeField("料金"), counter},
+        {Record::Fee, FeeField("その他の保険加算料金"), otherSurcharges},
     };
 }
 
@@ -143,11 +149,13 @@ namespace {
 
 // Insured fees summed before the surcharges, in this order.
 constexpr const char* visitAndSiteFees[] = {
-    "初検料",    "初検時相談支援料", "再検料",    "施療料1", "施療料2", "施療料3",
-    "冷罨法料1", "冷罨法料2",        "冷罨法料3", "後療料1", "後療料2", "後療料3",
-    "温罨法料1", "温罨法料2",        "温罨法料3", "電療料1", "電療料2", "電療料3",
+    FeeField("初検料"),    FeeField("初検時相談支援料"), FeeField("再検料"),    FeeField("施療料1"),
+    FeeField("施療料2"),   FeeField("施療料3"),          FeeField("冷罨法料1"), FeeField("冷罨法料2"),
+    FeeField("冷罨法料3"), FeeField("後療料1"),          FeeField("後療料2"),   FeeField("後療料3"),
+    FeeField("温罨法料1"), FeeField("温罨法料2"),        FeeField("温罨法料3"), FeeField("電療料1"),
+    FeeField("電療料2"),   FeeField("電療料3"),
 };
-constexpr const char* timeSurchargeFees[] = {"深夜加算", "休日加算", "時間外加算"};
+constexpr const char* timeSurchargeFees[] = {FeeField("深夜加算"), FeeField("休日加算"), FeeField("時間外加算")};
 
 } // namespace
 
@@ -163,30 +171,32 @@ std::vector<FieldWrite> calculate(const CalculationInput& in)
             ++sites;
     const Currency outsideInsurance =
         Currency::fromText(in.outsideInsurance.isEmpty() ? QStringLiteral("0") : in.outsideInsurance);
-    const Currency travel = in.record(Record::Fee, "往療料").value_or(Currency());
+    const Currency travel = in.record(Record::Fee, FeeField("往療料")).value_or(Currency());
     const Currency nightStorm =
-        in.nightStormApplied ? travel : in.record(Record::ExtraFee, "夜間暴風難路").value_or(Currency());
-    const Currency otherSurcharges = nightStorm + in.record(Record::ExtraFee, "金属副子").value_or(Currency())
+        in.nightStormApplied ? travel : in.record(Record::ExtraFee, ExtraFeeField("夜間暴風難路")).value_or(Currency());
+    const Currency otherSurcharges = nightStorm
+                                     + in.record(Record::ExtraFee, ExtraFeeField("金属副子")).value_or(Currency())
                                      + sum(in.record, Record::Fee, timeSurchargeFees);
     const Currency insuredTotal = sum(in.record, Record::Fee, visitAndSiteFees) + travel
-                                  + in.record(Record::Fee, "施術情報提供料").value_or(Currency()) + otherSurcharges;
+                                  + in.record(Record::Fee, FeeField("施術情報提供料")).value_or(Currency())
+                                  + otherSurcharges;
     const Currency copayment = in.rate.copayment(insuredTotal);
     const Currency counter = outsideInsurance + copayment;
 
-    std::vector<FieldWrite> writes{{Record::Fee, "保険外料金", outsideInsurance}};
+    std::vector<FieldWrite> writes{{Record::Fee, FeeField("保険外料金"), outsideInsurance}};
     if (in.nightStormApplied)
-        writes.push_back({Record::ExtraFee, "夜間暴風難路", nightStorm});
+        writes.push_back({Record::ExtraFee, ExtraFeeField("夜間暴風難路"), nightStorm});
     writes.insert(writes.end(), {
-                                    {Record::Fee, "その他の保険加算料金", otherSurcharges},
-                                    {Record::Fee, "保険料金合計", insuredTotal},
-                                    {Record::Fee, "負傷部位数", sites},
-                                    {Record::Fee, "一部負担金", copayment},
-                                    {Record::Fee, "窓口料金", counter},
-                                    {Record::Fee, "料金", counter},
-                                    {Record::Fee, "年月日", in.today},
-                                    {Record::Fee, "年", in.today.year()},
-                                    {Record::Fee, "月", in.today.month()},
-                                    {Record::Fee, "日", in.today.day()},
+                                    {Record::Fee, FeeField("その他の保険加算料金"), otherSurcharges},
+                                    {Record::Fee, FeeField("保険料金合計"), insuredTotal},
+                                    {Record::Fee, FeeField("負傷部位数"), sites},
+                                    {Record::Fee, FeeField("一部負担金"), copayment},
+                                    {Record::Fee, FeeField("窓口料金"), counter},
+                                    {Record::Fee, FeeField("料金"), counter},
+                                    {Record::Fee, FeeField("年月日"), in.today},
+                                    {Record::Fee, FeeField("年"), in.today.year()},
+                                    {Record::Fee, FeeField("月"), in.today.month()},
+                                    {Record::Fee, FeeField("日"), in.today.day()},
                                 });
     return writes;
 }

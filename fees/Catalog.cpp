@@ -16,6 +16,7 @@ namespace {
 
 using tables::schema::ExtraFeeTable;
 using tables::schema::FeeTable;
+using tables::schema::RecordField;
 
 // The calculations of both windows add exactly these fields into the insured
 // total; a statement lists them in this order.
@@ -136,17 +137,24 @@ const GroupDef sprainentryGroups[] = {
 };
 
 const char* const multisiteCalculationWrites[] = {
-    "負担率", "施療料1", "施療料2", "施療料3",    "保険料金合計", "一部負担金", "負傷部位数",           "年月日",
-    "年",     "月",      "日",      "保険外料金", "窓口料金",     "料金",       "その他の保険加算料金",
+    RecordField("負担率"),     RecordField("施療料1"),      RecordField("施療料2"),
+    RecordField("施療料3"),    RecordField("保険料金合計"), RecordField("一部負担金"),
+    RecordField("負傷部位数"), RecordField("年月日"),       RecordField("年"),
+    RecordField("月"),         RecordField("日"),           RecordField("保険外料金"),
+    RecordField("窓口料金"),   RecordField("料金"),         RecordField("その他の保険加算料金"),
 };
 const char* const sprainentryCalculationWrites[] = {
-    "負担率",       "保険外料金", "夜間暴風難路", "その他の保険加算料金",
-    "保険料金合計", "負傷部位数", "一部負担金",   "窓口料金",
-    "料金",         "年月日",     "年",           "月",
-    "日",
+    RecordField("負担率"),       RecordField("保険外料金"),
+    RecordField("夜間暴風難路"), RecordField("その他の保険加算料金"),
+    RecordField("保険料金合計"), RecordField("負傷部位数"),
+    RecordField("一部負担金"),   RecordField("窓口料金"),
+    RecordField("料金"),         RecordField("年月日"),
+    RecordField("年"),           RecordField("月"),
+    RecordField("日"),
 };
 
-void addAll(std::vector<const char*>& to, std::span<const char* const> fields)
+template <class Names>
+void addAll(std::vector<const char*>& to, const Names& fields)
 {
     for (const char* field : fields)
         if (field)

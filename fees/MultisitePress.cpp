@@ -16,7 +16,9 @@ using tables::Currency;
 using tables::Table;
 
 // The toggles of this window apply on white and remove on any other colour.
-constexpr TogglePolicy policy{.withdrawOnlyWhenApplied = false};
+constexpr TogglePolicy policy{.withdrawOnlyWhenApplied = false, .emptyPrice = EmptyPrice::ChargesZero};
+// The aftercare prices are copied as they stand, whatever the toggles charge.
+constexpr EmptyPrice aftercarePrices = EmptyPrice::LeavesEmpty;
 
 void whiten(Visit& v, std::span<const int> indicators)
 {
@@ -41,16 +43,11 @@ bool firstExaminationPresent(const Visit& v)
     return false;
 }
 
-// An empty price empties the fee: no fee, not 0 yen.
-void copyAsText(Table& prices, Table& fees, const char* price, const char* fee)
+// The fee field is looked up first: when both are missing, the error names it.
+void copyPrice(EmptyPrice rule, Table& prices, const char* price, Table& fees, const char* fee)
 {
-    fees.fieldByName(fee).setAsString(prices.fieldByName(price).asString());
-}
-
-// An empty price reads as 0, so the fee is 0 yen, never empty.
-void copyAsCurrency(Table& prices, const char* price, Table& fees, const char* fee)
-{
-    fees.fieldByName(fee).setAsCurrency(prices.fieldByName(price).asCurrency());
+    tables::Field& target = fees.fieldByName(fee);
+    Price::read(rule, prices.fieldByName(price)).writeTo(target);
 }
 
 void reduce(Table& prices, Table& fees, const char* price, const char* fee, int percent)
@@ -99,7 +96,7 @@ void replaceLongTerm(const AftercareColumn& c, Visit& v, const Records& r)
     if (!v.applied(c.longTermShape))
         return;
     v.set(c.longTermShape, Mark::NotApplied);
-    r.fee.clearFields(std::array{c.warm, c.electro});
+    r.fee.clearFields(std::array<const char*, 2>{c.warm, c.electro});
 }
 
 // Cold compress cannot stand beside sprain or long-term aftercare: while one
@@ -110,8 +107,8 @@ void coldCompress(const AftercareColumn& c, Visit& v, const Records& r)
         v.set(c.coldShape, Mark::Applied);
         v.set(c.warmShape, Mark::NotApplied);
         editWithPrices(r);
-        copyAsText(r.priceList, r.fee, c.cold, c.cold);
-        r.fee.clearFields(std::array{c.warm, c.electro});
+        copyPrice(aftercarePrices, r.priceList, c.cold, r.fee, c.cold);
+        r.fee.clearFields(std::array<const char*, 2>{c.warm, c.electro});
     } else {
         v.set(c.coldShape, Mark::NotApplied);
         editWithPrices(r);
@@ -126,8 +123,8 @@ void warmCompress(const AftercareColumn& c, int site, Visit& v, const Records& r
         v.set(c.warmShape, Mark::Applied);
         v.set(c.coldShape, Mark::NotApplied);
         editWithPrices(r);
-        copyAsText(r.priceList, r.fee, c.warm, c.warm);
-        copyAsText(r.priceList, r.fee, c.electro, c.electro);
+        copyPrice(aftercarePrices, r.priceList, c.warm, r.fee, c.warm);
+        copyPrice(aftercarePrices, r.priceList, c.electro, r.fee, c.electro);
         r.fee.fieldByName(c.cold).clear();
         v.siteBoxes[std::size_t(site - 1)].clear();
         // Long-term aftercare holds the warm compress at its reduced price.
@@ -138,7 +135,7 @@ void warmCompress(const AftercareColumn& c, int site, Visit& v, const Records& r
     } else {
         v.set(c.warmShape, Mark::NotApplied);
         editWithPrices(r);
-        r.fee.clearFields(std::array{c.warm, c.electro});
+        r.fee.clearFields(std::array<const char*, 2>{c.warm, c.electro});
     }
     r.fee.post();
 }
@@ -148,7 +145,7 @@ void sprainAftercare(const AftercareColumn& c, int site, Visit& v, const Records
     if (pressOn(policy, v.mark(c.sprainShape)) == Toggle::Apply) {
         v.set(c.sprainShape, Mark::Applied);
         editWithPrices(r);
-        copyAsText(r.priceList, r.fee, c.aftercare, c.aftercare);
+        copyPrice(aftercarePrices, r.priceList, c.aftercare, r.fee, c.aftercare);
         v.set(c.coldShape, Mark::NotApplied);
         r.fee.fieldByName(c.cold).clear();
         replaceLongTerm(c, v, r);
@@ -175,7 +172,7 @@ void longTermAftercare(const AftercareColumn& c, int site, Visit& v, const Recor
     } else {
         v.set(c.longTermShape, Mark::NotApplied);
         editWithPrices(r);
-        r.fee.clearFields(std::array{c.aftercare, c.warm, c.electro});
+        r.fee.clearFields(std::array<const char*, 3>{c.aftercare, c.warm, c.electro});
     }
     r.fee.post();
 }
@@ -190,7 +187,7 @@ void fractureAftercare(int family, const AftercareColumn& c, int site, Visit& v,
     if (c.fracturePercent)
         reduce(r.priceList, r.fee, price, c.aftercare, c.fracturePercent);
     else
-        copyAsText(r.priceList, r.fee, price, c.aftercare);
+        copyPrice(aftercarePrices, r.priceList, price, r.fee, c.aftercare);
     replaceLongTerm(c, v, r);
     v.siteBoxes[std::size_t(site - 1)].clear();
     r.fee.post();
@@ -217,7 +214,7 @@ void visitFee(int row, Visit& v, const Records& r)
     for (const FeeWrite& w : branch.writes) {
         Table& table = w.record == Record::Fee ? r.fee : r.extraFee;
         if (w.copy)
-            copyAsCurrency(r.priceList, w.field, table, w.field);
+            copyPrice(policy.emptyPrice, r.priceList, w.field, table, w.field);
         else
             table.fieldByName(w.field).clear();
     }
@@ -228,9 +225,9 @@ void visitFee(int row, Visit& v, const Records& r)
         v.siteBoxes[0].clear();
 }
 
-constexpr const char* travelField = "往療料";
-constexpr const char* nightStormField = "夜間暴風難路";
-constexpr const char* splintField = "金属副子";
+constexpr const char* travelField = tables::schema::FeeField("往療料");
+constexpr const char* nightStormField = tables::schema::ExtraFeeField("夜間暴風難路");
+constexpr const char* splintField = tables::schema::ExtraFeeField("金属副子");
 
 // Pressing another band switches to it; an applied night/storm surcharge
 // equals the travel fee, so it follows the new band.
@@ -242,12 +239,12 @@ void travelBand(int band, Visit& v, const Records& r)
         r.priceList.open();
         r.fee.open();
         r.fee.edit();
-        copyAsCurrency(r.priceList, price, r.fee, travelField);
+        copyPrice(policy.emptyPrice, r.priceList, price, r.fee, travelField);
         r.fee.clearFields(timeSurchargeFields);
         if (v.applied(nightStormShape)) {
             r.extraFee.open();
             r.extraFee.edit();
-            copyAsCurrency(r.priceList, price, r.extraFee, nightStormField);
+            copyPrice(policy.emptyPrice, r.priceList, price, r.extraFee, nightStormField);
             r.extraFee.post();
         }
         whiten(v, timeSurchargeShapes);
@@ -284,7 +281,7 @@ void timeSurcharge(int kind, Visit& v, const Records& r)
         r.extraFee.open();
         r.fee.edit();
         r.extraFee.edit();
-        copyAsCurrency(r.priceList, own, r.fee, own);
+        copyPrice(policy.emptyPrice, r.priceList, own, r.fee, own);
         for (const char* other : timeSurchargeFields)
             if (other != own)
                 r.fee.fieldByName(other).clear();
@@ -333,7 +330,7 @@ void metalSplint(int size, Visit& v, const Records& r)
         r.extraFee.open();
         r.priceList.open();
         r.extraFee.edit();
-        copyAsCurrency(r.priceList, metalSplintPrices[std::size_t(size)], r.extraFee, splintField);
+        copyPrice(policy.emptyPrice, r.priceList, metalSplintPrices[std::size_t(size)], r.extraFee, splintField);
     } else {
         v.set(metalSplintShapes[std::size_t(size)], Mark::NotApplied);
         r.extraFee.open();
@@ -351,7 +348,7 @@ void siteReset(int site, Visit& v, const Records& r)
         whiten(v, reset.indicators);
         r.fee.open();
         r.fee.edit();
-        r.fee.clearFields(reset.feeFields);
+        r.fee.clearFields(tables::schema::plain(reset.feeFields));
     }
     v.siteBoxes[std::size_t(site - 1)].clear();
     if (hasFees)

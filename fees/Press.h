@@ -6,13 +6,25 @@
 #include "fees/Rules.h"
 #include "fees/Visit.h"
 
+#include "tables/Currency.h"
+#include "tables/Field.h"
+
+#include <QString>
+#include <optional>
+
 namespace fees {
 
-// How a toggle decides by its own mark. The two windows differ only here:
-// multisite removes a fee on any mark but "not applied"; sprainentry removes
-// only an applied fee and ignores a press on a mark it cannot read.
+// What an empty price makes of the fee it fills: multisite reads it as an
+// amount and charges 0 yen; sprainentry copies the text, leaving no fee.
+enum class EmptyPrice { ChargesZero, LeavesEmpty };
+
+// How a toggle decides by its own mark and prices what it applies. The two
+// windows differ only here: multisite removes a fee on any mark but "not
+// applied"; sprainentry removes only an applied fee and ignores a press on a
+// mark it cannot read.
 struct TogglePolicy {
     bool withdrawOnlyWhenApplied;
+    EmptyPrice emptyPrice;
 };
 enum class Toggle { Apply, Withdraw, Ignore };
 constexpr Toggle pressOn(TogglePolicy policy, Mark mark)
@@ -23,6 +35,29 @@ constexpr Toggle pressOn(TogglePolicy policy, Mark mark)
         return Toggle::Withdraw;
     return Toggle::Ignore;
 }
+
+// A fee as read from the price list, held until it is written so that the
+// list can be read before anything changes: text (empty stays empty) or an
+// amount (written as currency even when 0).
+struct Price {
+    QString text;
+    std::optional<tables::Currency> amount;
+
+    static Price read(EmptyPrice rule, tables::Field& listed)
+    {
+        if (rule == EmptyPrice::ChargesZero)
+            return {{}, listed.asCurrency()};
+        return {listed.asString(), {}};
+    }
+
+    void writeTo(tables::Field& field) const
+    {
+        if (amount)
+            field.setAsCurrency(*amount);
+        else
+            field.setAsString(text);
+    }
+};
 
 namespace multisite {
 void press(const ButtonRow& row, Visit& visit, const Records& records, PressResult& result);

@@ -183,7 +183,7 @@ namespace multisite {
 
 namespace {
 
-constexpr InjuryKind everySite(const char* price)
+constexpr InjuryKind everySite(tables::schema::PriceField price)
 {
     return {{price, price, price, price, price}};
 }
@@ -219,18 +219,20 @@ constexpr AftercareColumn aftercareColumnTable[] = {
 };
 
 constexpr const char* fractureAftercarePriceTable[] = {
-    "骨折後療料", "骨折後療料拘縮2関節以上", "不全骨折後療料", "不全骨折後療料拘縮2関節", "脱臼後療料",
+    tables::schema::PriceField("骨折後療料"),     tables::schema::PriceField("骨折後療料拘縮2関節以上"),
+    tables::schema::PriceField("不全骨折後療料"), tables::schema::PriceField("不全骨折後療料拘縮2関節"),
+    tables::schema::PriceField("脱臼後療料"),
 };
 
-constexpr FeeWrite copy(const char* field)
+constexpr FeeWrite copy(tables::schema::CopiedField field)
 {
     return {Record::Fee, field, true};
 }
-constexpr FeeWrite empty(const char* field)
+constexpr FeeWrite empty(tables::schema::FeeField field)
 {
     return {Record::Fee, field, false};
 }
-constexpr FeeWrite emptyExtra(const char* field)
+constexpr FeeWrite emptyExtra(tables::schema::ExtraFeeField field)
 {
     return {Record::ExtraFee, field, false};
 }

@@ -4,6 +4,7 @@
 // interpreter runs these rows and the catalog explains them; nothing else
 // holds a copy.
 #include "fees/Catalog.h"
+#include "tables/SchemaFields.h"
 
 #include <array>
 #include <span>
@@ -67,7 +68,7 @@ inline constexpr int siteCount = 5;
 // sprain row is priced per site; the price list has three sprain prices, so
 // sites 4 and 5 are charged the third site's.
 struct InjuryKind {
-    std::array<const char*, siteCount> prices;
+    std::array<tables::schema::PriceField, siteCount> prices;
 };
 std::span<const InjuryKind> injuryKinds();
 
@@ -76,10 +77,10 @@ std::span<const InjuryKind> injuryKinds();
 // electrotherapy fees and whitens their indicators. The cold compress goes
 // with an initial treatment and stays. Sites 4 and 5 exist only in their box.
 struct InjurySite {
-    std::array<int, 3> indicators;              // whitened in this order
-    std::array<const char*, 3> aftercareFields; // emptied in this order; none for sites 4, 5
-    bool heldByReexamination;                   // a re-examination leaves no first treatment to site 1
-    int treatmentField;                         // 1-3: the 施療料N the calculation folds the box into
+    std::array<int, 3> indicators;                           // whitened in this order
+    std::array<tables::schema::FeeField, 3> aftercareFields; // emptied in this order; none for sites 4, 5
+    bool heldByReexamination;                                // a re-examination leaves no first treatment to site 1
+    int treatmentField;                                      // 1-3: the 施療料N the calculation folds the box into
 };
 std::span<const InjurySite> injurySites();
 inline constexpr int reexaminationIndicator = 25;
@@ -88,10 +89,10 @@ inline constexpr int reexaminationIndicator = 25;
 // which are also the base-fee fields their prices are copied from, and the
 // indicators that remember them.
 struct AftercareColumn {
-    const char* aftercare;
-    const char* warm;
-    const char* electro;
-    const char* cold;
+    tables::schema::CopiedField aftercare;
+    tables::schema::CopiedField warm;
+    tables::schema::CopiedField electro;
+    tables::schema::CopiedField cold;
     int coldShape;
     int warmShape;
     int longTermShape;
@@ -129,13 +130,17 @@ std::span<const VisitFee> visitFees();
 // the price it charges. A time surcharge is written into the fee field of its
 // price's name.
 inline constexpr std::array<int, 5> travelBandShapes{10, 11, 12, 13, 14};
-inline constexpr std::array<const char*, 5> travelBandPrices{"往療料2ｋｍ以内", "往療料2から4ｋｍ", "往療料4から6ｋｍ",
-                                                             "往療料6から8ｋｍ", "往療料上限"};
+inline constexpr std::array<const char*, 5> travelBandPrices{
+    tables::schema::PriceField("往療料2ｋｍ以内"), tables::schema::PriceField("往療料2から4ｋｍ"),
+    tables::schema::PriceField("往療料4から6ｋｍ"), tables::schema::PriceField("往療料6から8ｋｍ"),
+    tables::schema::PriceField("往療料上限")};
 inline constexpr std::array<int, 3> timeSurchargeShapes{15, 16, 17};
-inline constexpr std::array<const char*, 3> timeSurchargeFields{"時間外加算", "深夜加算", "休日加算"};
+inline constexpr std::array<const char*, 3> timeSurchargeFields{
+    tables::schema::FeeField("時間外加算"), tables::schema::FeeField("深夜加算"), tables::schema::FeeField("休日加算")};
 inline constexpr std::array<int, 3> metalSplintShapes{19, 20, 21};
-inline constexpr std::array<const char*, 3> metalSplintPrices{"金属副子加算大型", "金属副子加算中型",
-                                                              "金属副子加算小型"};
+inline constexpr std::array<const char*, 3> metalSplintPrices{tables::schema::PriceField("金属副子加算大型"),
+                                                              tables::schema::PriceField("金属副子加算中型"),
+                                                              tables::schema::PriceField("金属副子加算小型")};
 inline constexpr std::array<int, 2> firstExaminationShapes{23, 24};
 inline constexpr int nightStormShape = 22;
 
@@ -143,7 +148,7 @@ inline constexpr int nightStormShape = 22;
 // box: they have no fee fields and no indicators.
 struct SiteReset {
     std::array<int, 4> indicators; // in the order they turn white
-    std::array<const char*, 4> feeFields;
+    std::array<tables::schema::FeeField, 4> feeFields;
 };
 std::span<const SiteReset> siteResets();
 
@@ -160,9 +165,9 @@ constexpr unsigned role(Role r)
 // A site's fee fields by role (each named like the base-fee price it is
 // priced from), its five treatment kinds' indicators, and its long-term mark.
 struct Site {
-    std::array<const char*, RoleCount> fields;
+    std::array<tables::schema::CopiedField, RoleCount> fields;
     std::array<int, 5> kindIndicators; // by kind; each is also its button's number
-    const char* longTermMark;
+    tables::schema::FeeField longTermMark;
 };
 std::span<const Site> sites();
 
@@ -174,25 +179,28 @@ struct Kind {
     bool longTerm;
 };
 std::span<const Kind> kinds();
-inline constexpr const char* longTermRate = "長期逓減率";
+inline constexpr const char* longTermRate = tables::schema::PriceField("長期逓減率");
 
 // The three visit fees exclude each other; the button number is also its indicator's.
 struct VisitFee {
     int button;
     bool firstVisit;
-    std::array<const char*, 2> copied; // prices copied, as text, from the base-fee record
-    std::array<const char*, 2> emptiedOnWithdraw;
+    std::array<tables::schema::CopiedField, 2> copied; // prices copied, as text, from the base-fee record
+    std::array<tables::schema::FeeField, 2> emptiedOnWithdraw;
 };
 std::span<const VisitFee> visitFees();
-inline constexpr std::array<const char*, 3> visitFields{"初検料", "初検時相談支援料", "再検料"};
+inline constexpr std::array<const char*, 3> visitFields{tables::schema::FeeField("初検料"),
+                                                        tables::schema::FeeField("初検時相談支援料"),
+                                                        tables::schema::FeeField("再検料")};
 // The surcharges that belong to a first visit only, and their indicators.
 inline constexpr std::array<int, 4> firstVisitSurchargeShapes{21, 22, 23, 28};
-inline constexpr std::array<const char*, 3> timeSurchargeFields{"時間外加算", "深夜加算", "休日加算"};
+inline constexpr std::array<const char*, 3> timeSurchargeFields{
+    tables::schema::FeeField("時間外加算"), tables::schema::FeeField("深夜加算"), tables::schema::FeeField("休日加算")};
 
 // One button of a group whose buttons exclude each other.
 struct PricedToggle {
     int indicator;
-    const char* price; // the base-fee field it copies
+    tables::schema::PriceField price; // the base-fee field it copies
     // Time surcharges only: what the memo says when a house call refuses it.
     const char* refusalNote = nullptr;
 };
@@ -200,7 +208,7 @@ struct PricedToggle {
 struct ToggleGroup {
     std::span<const PricedToggle> buttons;
     Record record;
-    const char* field;
+    tables::schema::RecordField field;
 };
 const ToggleGroup& travelGroup();
 const ToggleGroup& informationGroup();
@@ -219,9 +227,9 @@ struct OnsetRule {
     int button;
     std::array<int, 3> ifAnyLime; // indicator numbers
     Action action;
-    std::array<int, 2> whiten;        // displacement: the other site's indicators
-    std::array<const char*, 3> empty; // displacement: the other site's fields
-    const char* note;                 // replaces the memo's text; nullptr leaves it
+    std::array<int, 2> whiten;                     // displacement: the other site's indicators
+    std::array<tables::schema::FeeField, 3> empty; // displacement: the other site's fields
+    const char* note;                              // replaces the memo's text; nullptr leaves it
 };
 // Every row of the pressed button is evaluated, in this order, each against
 // the indicators as the rows before it left them; a firing row never stops the

@@ -1,7 +1,5 @@
 // sprainentry's fee buttons over the visit state and the three records, with
 // the onset-order checks that hold the sites against their order of onset.
-// Every value is copied as text unless a rate reduces it, so an empty price
-// leaves its fee empty instead of charging 0 yen.
 #include "fees/Press.h"
 
 #include "tables/Currency.h"
@@ -10,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <optional>
 
 namespace fees::sprainentry {
 
@@ -19,10 +16,12 @@ namespace {
 using tables::Currency;
 using tables::Table;
 
-constexpr TogglePolicy policy{.withdrawOnlyWhenApplied = true};
+// Every price is copied as text unless a rate reduces it, so an empty price
+// leaves its fee empty instead of charging 0 yen.
+constexpr TogglePolicy policy{.withdrawOnlyWhenApplied = true, .emptyPrice = EmptyPrice::LeavesEmpty};
 
-constexpr const char* travelField = "往療料";
-constexpr const char* nightStormField = "夜間暴風難路";
+constexpr const char* travelField = tables::schema::FeeField("往療料");
+constexpr const char* nightStormField = tables::schema::ExtraFeeField("夜間暴風難路");
 
 Table& recordOf(const Records& r, Record record)
 {
@@ -96,10 +95,10 @@ void visitFee(int row, Visit& v, const Records& r, PressResult& result)
     const auto apply = [&] {
         // Prices first: a price list that cannot be read changes nothing.
         r.priceList.open();
-        std::array<QString, 2> prices;
+        std::array<Price, 2> prices;
         for (std::size_t i = 0; i < prices.size(); ++i)
             if (fee.copied[i])
-                prices[i] = r.priceList.fieldByName(fee.copied[i]).asString();
+                prices[i] = Price::read(policy.emptyPrice, r.priceList.fieldByName(fee.copied[i]));
         r.fee.open();
         r.fee.edit();
         if (!fee.firstVisit) {
@@ -111,7 +110,7 @@ void visitFee(int row, Visit& v, const Records& r, PressResult& result)
         r.fee.clearFields(visitFields);
         for (std::size_t i = 0; i < prices.size(); ++i)
             if (fee.copied[i])
-                r.fee.fieldByName(fee.copied[i]).setAsString(prices[i]);
+                prices[i].writeTo(r.fee.fieldByName(fee.copied[i]));
         runOnsetChecks(button, v, r, result, takeBack);
     };
     const auto post = [&] {
@@ -131,21 +130,8 @@ void visitFee(int row, Visit& v, const Records& r, PressResult& result)
         });
 }
 
-// A fee as the price list gives it: the price copied as text (an empty price
-// stays empty), or a long-term amount (an empty price or rate counts as 0).
-struct Price {
-    QString text;
-    std::optional<Currency> amount;
-
-    void writeTo(tables::Field& field) const
-    {
-        if (amount)
-            field.setAsCurrency(*amount);
-        else
-            field.setAsString(text);
-    }
-};
-
+// A fee as the price list gives it, or a long-term amount (an empty price or
+// rate counts as 0).
 std::array<Price, RoleCount> readPrices(Table& base, const Site& site, const Kind& kind)
 {
     base.open();
@@ -155,8 +141,8 @@ std::array<Price, RoleCount> readPrices(Table& base, const Site& site, const Kin
         if (!(kind.fills & role(Role(ro))))
             continue;
         tables::Field& listed = base.fieldByName(site.fields[std::size_t(ro)]);
-        prices[std::size_t(ro)] =
-            kind.longTerm ? Price{{}, Currency::longTerm(listed.asCurrency(), rate)} : Price{listed.asString(), {}};
+        prices[std::size_t(ro)] = kind.longTerm ? Price{{}, Currency::longTerm(listed.asCurrency(), rate)}
+                                                : Price::read(policy.emptyPrice, listed);
     }
     return prices;
 }
@@ -226,19 +212,24 @@ bool firstVisit(const Visit& v)
     return std::any_of(firstVisitShapes.begin(), firstVisitShapes.end(), [&v](int n) { return v.applied(n); });
 }
 
-QString price(const Records& r, const char* name)
+Price readPrice(const Records& r, const char* name)
 {
     r.priceList.open();
-    return r.priceList.fieldByName(name).asString();
+    return Price::read(policy.emptyPrice, r.priceList.fieldByName(name));
 }
 
-// Writes one field as text (the empty text empties it) and stores the record.
-void store(Table& table, const char* name, const QString& text)
+// Writes one field (an empty text empties it) and stores the record.
+void store(Table& table, const char* name, const Price& value)
 {
     table.open();
     table.edit();
-    table.fieldByName(name).setAsString(text);
+    value.writeTo(table.fieldByName(name));
     table.post();
+}
+
+void store(Table& table, const char* name, const QString& text)
+{
+    store(table, name, Price{text, {}});
 }
 
 // At most one time surcharge is charged: applying one empties all three first.
@@ -255,7 +246,7 @@ Toggle choose(const ToggleGroup& group, int row, Visit& v, const Records& r)
     const PricedToggle& button = group.buttons[std::size_t(row)];
     const Toggle press = pressOn(policy, v.mark(button.indicator));
     if (press == Toggle::Apply) {
-        const QString fee = price(r, button.price);
+        const Price fee = readPrice(r, button.price);
         light(v, group.buttons, &button);
         store(recordOf(r, group.record), group.field, fee);
     } else if (press == Toggle::Withdraw) {
@@ -301,14 +292,14 @@ void timeSurcharge(int row, Visit& v, const Records& r, PressResult& result)
     switch (pressOn(policy, v.mark(surcharge.indicator))) {
     case Toggle::Apply: {
         const bool refused = anyApplied(v, travelGroup().buttons);
-        const QString fee = refused ? QString() : price(r, surcharge.price);
+        const Price fee = refused ? Price{} : readPrice(r, surcharge.price);
         light(v, timeSurcharges(), refused ? nullptr : &surcharge);
         if (refused && surcharge.refusalNote)
             result.note = surcharge.refusalNote;
         r.fee.open();
         r.fee.edit();
         emptyTimeSurcharges(r.fee);
-        r.fee.fieldByName(surcharge.price).setAsString(fee); // stays empty when refused
+        fee.writeTo(r.fee.fieldByName(surcharge.price)); // stays empty when refused
         r.fee.post();
         break;
     }

@@ -5,6 +5,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
 #include "receipt/Preview.h"
+#include "tables/SchemaFields.h"
 #include "tables/Table.h"
 #include "widgets/Boxes.h"
 #include "widgets/Colors.h"
@@ -23,49 +24,49 @@
 namespace {
 
 struct RecordField {
-    tables::Table* TForm1::*table;
-    const char* name;
+    fees::Record record;
+    tables::schema::RecordField name;
 };
 
 // Everything of the visit but the patient and the last drawn rate, in the
 // order the full reset empties it.
 constexpr RecordField fullResetFields[] = {
-    {&TForm1::Table1, "初検料"},
-    {&TForm1::Table1, "再検料"},
-    {&TForm1::Table1, "初検時相談支援料"},
-    {&TForm1::Table1, "施術情報提供料"},
-    {&TForm1::Table2, "金属副子"},
-    {&TForm1::Table2, "夜間暴風難路"},
-    {&TForm1::Table1, "休日加算"},
-    {&TForm1::Table1, "時間外加算"},
-    {&TForm1::Table1, "深夜加算"},
-    {&TForm1::Table1, "往療料"},
-    {&TForm1::Table1, "後療料1"},
-    {&TForm1::Table1, "温罨法料1"},
-    {&TForm1::Table1, "電療料1"},
-    {&TForm1::Table1, "後療料2"},
-    {&TForm1::Table1, "温罨法料2"},
-    {&TForm1::Table1, "電療料2"},
-    {&TForm1::Table1, "後療料3"},
-    {&TForm1::Table1, "温罨法料3"},
-    {&TForm1::Table1, "電療料3"},
-    {&TForm1::Table1, "施療料1"},
-    {&TForm1::Table1, "施療料2"},
-    {&TForm1::Table1, "施療料3"},
-    {&TForm1::Table1, "冷罨法料1"},
-    {&TForm1::Table1, "冷罨法料2"},
-    {&TForm1::Table1, "冷罨法料3"},
-    {&TForm1::Table1, "負傷部位数"},
-    {&TForm1::Table1, "年月日"},
-    {&TForm1::Table1, "保険料金合計"},
-    {&TForm1::Table1, "一部負担金"},
-    {&TForm1::Table1, "保険外料金"},
-    {&TForm1::Table1, "窓口料金"},
-    {&TForm1::Table1, "その他の保険加算料金"},
-    {&TForm1::Table1, "年"},
-    {&TForm1::Table1, "月"},
-    {&TForm1::Table1, "日"},
-    {&TForm1::Table1, "料金"},
+    {fees::Record::Fee, "初検料"},
+    {fees::Record::Fee, "再検料"},
+    {fees::Record::Fee, "初検時相談支援料"},
+    {fees::Record::Fee, "施術情報提供料"},
+    {fees::Record::ExtraFee, "金属副子"},
+    {fees::Record::ExtraFee, "夜間暴風難路"},
+    {fees::Record::Fee, "休日加算"},
+    {fees::Record::Fee, "時間外加算"},
+    {fees::Record::Fee, "深夜加算"},
+    {fees::Record::Fee, "往療料"},
+    {fees::Record::Fee, "後療料1"},
+    {fees::Record::Fee, "温罨法料1"},
+    {fees::Record::Fee, "電療料1"},
+    {fees::Record::Fee, "後療料2"},
+    {fees::Record::Fee, "温罨法料2"},
+    {fees::Record::Fee, "電療料2"},
+    {fees::Record::Fee, "後療料3"},
+    {fees::Record::Fee, "温罨法料3"},
+    {fees::Record::Fee, "電療料3"},
+    {fees::Record::Fee, "施療料1"},
+    {fees::Record::Fee, "施療料2"},
+    {fees::Record::Fee, "施療料3"},
+    {fees::Record::Fee, "冷罨法料1"},
+    {fees::Record::Fee, "冷罨法料2"},
+    {fees::Record::Fee, "冷罨法料3"},
+    {fees::Record::Fee, "負傷部位数"},
+    {fees::Record::Fee, "年月日"},
+    {fees::Record::Fee, "保険料金合計"},
+    {fees::Record::Fee, "一部負担金"},
+    {fees::Record::Fee, "保険外料金"},
+    {fees::Record::Fee, "窓口料金"},
+    {fees::Record::Fee, "その他の保険加算料金"},
+    {fees::Record::Fee, "年"},
+    {fees::Record::Fee, "月"},
+    {fees::Record::Fee, "日"},
+    {fees::Record::Fee, "料金"},
 };
 
 // The reduced layouts for clinics that enter fewer sites or leave the
@@ -103,11 +104,11 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
                     ui->Shape24, ui->Shape25, ui->Shape26, ui->Shape27, ui->Shape28};
     m_siteBoxes = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5};
 
-    Table1 = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this);
-    Table2 = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this);
-    Table3 = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this);
-    DataSource1 = new widgets::DataSource(Table1, this);
-    DataSource2 = new widgets::DataSource(Table2, this);
+    m_feeTable = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this);
+    m_extraFeeTable = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this);
+    m_priceList = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this);
+    DataSource1 = new widgets::DataSource(m_feeTable, this);
+    DataSource2 = new widgets::DataSource(m_extraFeeTable, this);
     widgets::bindDataAwareBoxes(
         this, {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}});
     widgets::connectHandlers(this, this, [this](const QString& name) -> std::function<void()> {
@@ -138,8 +139,8 @@ std::span<const widgets::DisplayMode> TForm1::displayModes()
 
 void TForm1::FormCreate()
 {
-    Table1->open();
-    Table3->open();
+    m_feeTable->open();
+    m_priceList->open();
     ui->Button1->click();
 }
 
@@ -160,29 +161,29 @@ void TForm1::closeEvent(QCloseEvent* event)
     const auto pending = [](const tables::Table* t) {
         return t->state() == tables::Table::State::Edit || t->state() == tables::Table::State::Insert;
     };
-    event->setAccepted(stored || !(pending(Table1) || pending(Table2)));
+    event->setAccepted(stored || !(pending(m_feeTable) || pending(m_extraFeeTable)));
 }
 
 void TForm1::pressFee(const fees::ButtonRow& row)
 {
     widgets::pressOnView({m_indicators, m_siteBoxes}, [&](fees::Visit& visit) {
         fees::PressResult result;
-        fees::multisite::press(row, visit, {*Table1, *Table2, *Table3}, result);
+        fees::multisite::press(row, visit, records(), result);
     });
 }
 
 void TForm1::editRecords()
 {
-    Table1->open();
-    Table2->open();
-    Table1->edit();
-    Table2->edit();
+    m_feeTable->open();
+    m_extraFeeTable->open();
+    m_feeTable->edit();
+    m_extraFeeTable->edit();
 }
 
 void TForm1::postRecords()
 {
-    Table1->post();
-    Table2->post();
+    m_feeTable->post();
+    m_extraFeeTable->post();
 }
 
 void TForm1::storeRecords()
@@ -198,7 +199,7 @@ void TForm1::Button1Click()
             shape->setBrushColor(widgets::clWhite);
     editRecords();
     for (const RecordField& field : fullResetFields)
-        (this->*field.table)->fieldByName(field.name).clear();
+        (field.record == fees::Record::Fee ? m_feeTable : m_extraFeeTable)->fieldByName(field.name).clear();
     for (QLineEdit* box : m_siteBoxes)
         widgets::emptyBox(box);
     postRecords();

@@ -1,4 +1,5 @@
 #pragma once
+#include "fees/Visit.h"
 #include "platform/DataRoot.h"
 
 #include <QString>
@@ -15,9 +16,6 @@ class TForm1;
 namespace fees {
 struct ButtonRow;
 }
-namespace tables {
-class Table;
-}
 namespace widgets {
 struct DisplayMode;
 class DataSource;
@@ -29,6 +27,10 @@ class Shape;
 // the engine's press for its row of the wiring table, found by its designed name.
 class TForm1 : public QWidget {
     Q_OBJECT
+    // Declared before the data sources made from them.
+    tables::Table* m_feeTable;      // the visit record
+    tables::Table* m_extraFeeTable; // the surcharges kept apart from it
+    tables::Table* m_priceList;     // only read
 public:
     // `mode` picks one of the reduced layouts 'a', 'b', 'c'; none shows every control.
     explicit TForm1(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,
@@ -39,9 +41,8 @@ public:
     // calculation to another station.
     static std::span<const widgets::DisplayMode> displayModes();
 
-    tables::Table* Table1; // fee table: the visit record
-    tables::Table* Table2; // extra-fee table
-    tables::Table* Table3; // base-fee table: the price list, only read
+    // The three tables by role, for the engine and for tests.
+    fees::Records records() const { return {*m_feeTable, *m_extraFeeTable, *m_priceList}; }
     widgets::DataSource* DataSource1;
     widgets::DataSource* DataSource2;
 

@@ -4,6 +4,7 @@
 #include "fees/Calculation.h"
 #include "platform/Clock.h"
 #include "platform/RateDraw.h"
+#include "tables/SchemaFields.h"
 #include "tables/Table.h"
 
 #include <QLineEdit>
@@ -16,22 +17,22 @@ void TForm1::Button73Click()
 {
     const auto rates = fees::rates(fees::Window::Multisite);
     const tables::Rate& rate = tables::rateForOutcome(rates, platform::drawUniform(tables::outcomesOf(rates)));
-    Table1->open();
-    Table1->edit();
-    Table1->fieldByName("負担率").setAsString(QString::fromUtf8(rate.text));
-    Table1->post();
+    m_feeTable->open();
+    m_feeTable->edit();
+    m_feeTable->fieldByName(tables::schema::FeeField("負担率")).setAsString(QString::fromUtf8(rate.text));
+    m_feeTable->post();
 
-    Table2->open();
-    const fees::Records records{*Table1, *Table2, *Table3};
+    m_extraFeeTable->open();
+    const fees::Records records = this->records();
     fees::multisite::CalculationInput input{
         {}, ui->Edit6->text(), fees::recordValues(records), rate, platform::today()};
     for (int site = 1; site <= fees::multisite::siteCount; ++site)
         input.siteBoxes[std::size_t(site - 1)] = siteBox(site)->text();
     const std::vector<fees::FieldWrite> writes = fees::multisite::calculate(input);
 
-    Table1->edit();
-    Table2->edit();
+    m_feeTable->edit();
+    m_extraFeeTable->edit();
     fees::writeAll(records, writes);
-    Table1->post();
-    Table2->post();
+    m_feeTable->post();
+    m_extraFeeTable->post();
 }

@@ -6,6 +6,7 @@
 #include "platform/Help.h"
 #include "receipt/Preview.h"
 #include "tables/Schema.h"
+#include "tables/SchemaFields.h"
 #include "tables/Table.h"
 #include "widgets/Boxes.h"
 #include "widgets/Colors.h"
@@ -31,45 +32,46 @@ namespace {
 // date of the visit. The patient ("個人id", "カナ氏名", "氏名") and the last
 // drawn "負担率" are kept for the next visit of the same patient.
 constexpr const char* resetFeeFields[] = {
-    "料金",
-    "初検料",
-    "初検時相談支援料",
-    "再検料",
-    "施療料1",
-    "施療料2",
-    "施療料3",
-    "冷罨法料1",
-    "冷罨法料2",
-    "冷罨法料3",
-    "後療料1",
-    "後療料2",
-    "後療料3",
-    "温罨法料1",
-    "温罨法料2",
-    "温罨法料3",
-    "電療料1",
-    "電療料2",
-    "電療料3",
-    "往療料",
-    "時間外加算",
-    "深夜加算",
-    "休日加算",
-    "施術情報提供料",
-    "その他の保険加算料金",
-    "保険料金合計",
-    "一部負担金",
-    "保険外料金",
-    "窓口料金",
-    "負傷部位数",
-    "年",
-    "月",
-    "日",
-    "年月日",
-    "一部位目",
-    "ニ部位目",
-    "三部位目",
+    tables::schema::FeeField("料金"),
+    tables::schema::FeeField("初検料"),
+    tables::schema::FeeField("初検時相談支援料"),
+    tables::schema::FeeField("再検料"),
+    tables::schema::FeeField("施療料1"),
+    tables::schema::FeeField("施療料2"),
+    tables::schema::FeeField("施療料3"),
+    tables::schema::FeeField("冷罨法料1"),
+    tables::schema::FeeField("冷罨法料2"),
+    tables::schema::FeeField("冷罨法料3"),
+    tables::schema::FeeField("後療料1"),
+    tables::schema::FeeField("後療料2"),
+    tables::schema::FeeField("後療料3"),
+    tables::schema::FeeField("温罨法料1"),
+    tables::schema::FeeField("温罨法料2"),
+    tables::schema::FeeField("温罨法料3"),
+    tables::schema::FeeField("電療料1"),
+    tables::schema::FeeField("電療料2"),
+    tables::schema::FeeField("電療料3"),
+    tables::schema::FeeField("往療料"),
+    tables::schema::FeeField("時間外加算"),
+    tables::schema::FeeField("深夜加算"),
+    tables::schema::FeeField("休日加算"),
+    tables::schema::FeeField("施術情報提供料"),
+    tables::schema::FeeField("その他の保険加算料金"),
+    tables::schema::FeeField("保険料金合計"),
+    tables::schema::FeeField("一部負担金"),
+    tables::schema::FeeField("保険外料金"),
+    tables::schema::FeeField("窓口料金"),
+    tables::schema::FeeField("負傷部位数"),
+    tables::schema::FeeField("年"),
+    tables::schema::FeeField("月"),
+    tables::schema::FeeField("日"),
+    tables::schema::FeeField("年月日"),
+    tables::schema::FeeField("一部位目"),
+    tables::schema::FeeField("ニ部位目"),
+    tables::schema::FeeField("三部位目"),
 };
-constexpr const char* resetExtraFeeFields[] = {"夜間暴風難路", "金属副子"};
+constexpr const char* resetExtraFeeFields[] = {tables::schema::ExtraFeeField("夜間暴風難路"),
+                                               tables::schema::ExtraFeeField("金属副子")};
 
 constexpr const char* guideText = "打撲挫傷捻挫の古い疾病順に1.2.3と番号がついています。"
                                   "施療料は　施療料1　施療料2　施療料3　後療料は　後療料1　後療料2　後療料3の順です。"
@@ -95,11 +97,11 @@ constexpr int indicatorNumbers[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 
 } // namespace
 
 TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget* parent)
-    : QWidget(parent), Table1(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this)),
-      Table2(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
-      Table3(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
-      DataSource1(new widgets::DataSource(Table1, this)), DataSource2(new widgets::DataSource(Table2, this)),
-      DataSource3(new widgets::DataSource(Table3, this)), ui(std::make_unique<Ui::TForm6>())
+    : QWidget(parent), m_feeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this)),
+      m_extraFeeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
+      m_priceList(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
+      DataSource1(new widgets::DataSource(m_feeTable, this)), DataSource2(new widgets::DataSource(m_priceList, this)),
+      DataSource3(new widgets::DataSource(m_extraFeeTable, this)), ui(std::make_unique<Ui::TForm6>())
 {
     ui->setupUi(this);
     // Two captions are sized in pixels, which a font in the form file cannot
@@ -110,7 +112,7 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
         font.setPixelSize(pixels);
         caption->setFont(font);
     }
-    Table1->setFieldDefs(tables::schema::feeFields());
+    m_feeTable->setFieldDefs(tables::schema::feeFields());
     for (int n : indicatorNumbers)
         m_indicatorByNumber.at(n) = findChild<widgets::Shape*>(QStringLiteral("Shape%1").arg(n));
     widgets::applyIme(ui->Edit1, widgets::Ime::Off);
@@ -141,8 +143,8 @@ void TForm6::FormCreate()
     // One guard for the whole of it: a table that cannot be opened skips the
     // reset and the guide text, and the window still opens to show the error.
     platform::guarded(this, [this] {
-        Table1->open();
-        Table3->open();
+        m_feeTable->open();
+        m_extraFeeTable->open();
         Button30Click();
         showNote(guideText);
     });
@@ -155,9 +157,8 @@ void TForm6::pressFee(const fees::ButtonRow& row)
         if (result.note)
             showNote(result.note);
     });
-    widgets::pressOnView({m_indicatorByNumber, {}}, [&](fees::Visit& visit) {
-        fees::sprainentry::press(row, visit, {*Table1, *Table3, *Table2}, result);
-    });
+    widgets::pressOnView({m_indicatorByNumber, {}},
+                         [&](fees::Visit& visit) { fees::sprainentry::press(row, visit, records(), result); });
 }
 
 // The same note pressed again stays as it is: laying the memo out afresh
@@ -184,7 +185,7 @@ void TForm6::closeEvent(QCloseEvent* event)
 // A post that fails keeps the window open, so nothing is lost silently.
 void TForm6::FormClose()
 {
-    for (tables::Table* table : {Table1, Table3})
+    for (tables::Table* table : {m_feeTable, m_extraFeeTable})
         if (table->isActive())
             table->post();
 }
@@ -193,24 +194,24 @@ void TForm6::FormClose()
 // records as stored and its own posts store nothing half-typed.
 void TForm6::Button30Click()
 {
-    Table3->close();
-    Table1->reopen();
-    Table1->edit();
+    m_extraFeeTable->close();
+    m_feeTable->reopen();
+    m_feeTable->edit();
     for (widgets::Shape* indicator : m_indicatorByNumber)
         if (indicator)
             indicator->setBrushColor(widgets::clWhite);
-    Table1->clearFields(resetFeeFields);
-    Table1->post();
-    Table3->open();
-    Table3->edit();
-    Table3->clearFields(resetExtraFeeFields);
-    Table3->post();
+    m_feeTable->clearFields(resetFeeFields);
+    m_feeTable->post();
+    m_extraFeeTable->open();
+    m_extraFeeTable->edit();
+    m_extraFeeTable->clearFields(resetExtraFeeFields);
+    m_extraFeeTable->post();
 }
 
 void TForm6::Button31Click()
 {
-    Table1->open();
-    Table1->edit();
+    m_feeTable->open();
+    m_feeTable->edit();
 }
 
 void TForm6::Button35Click()
@@ -220,9 +221,9 @@ void TForm6::Button35Click()
 
 void TForm6::Button37Click()
 {
-    Table1->open();
-    Table1->edit();
-    Table1->post();
+    m_feeTable->open();
+    m_feeTable->edit();
+    m_feeTable->post();
 }
 
 void TForm6::Button38Click()
@@ -233,9 +234,9 @@ void TForm6::Button38Click()
 // Zero, not empty: the fee outside insurance was looked at and is nothing.
 void TForm6::Button40Click()
 {
-    Table1->open();
-    Table1->edit();
-    Table1->fieldByName(QStringLiteral("保険外料金")).setAsCurrency(tables::Currency());
-    Table1->post();
+    m_feeTable->open();
+    m_feeTable->edit();
+    m_feeTable->fieldByName(tables::schema::FeeField("保険外料金")).setAsCurrency(tables::Currency());
+    m_feeTable->post();
     widgets::emptyBox(ui->Edit1);
 }

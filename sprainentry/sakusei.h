@@ -1,4 +1,5 @@
 #pragma once
+#include "fees/Visit.h"
 #include "platform/DataRoot.h"
 
 #include <QWidget>
@@ -14,9 +15,6 @@ class TForm6;
 namespace fees {
 struct ButtonRow;
 }
-namespace tables {
-class Table;
-}
 namespace widgets {
 struct DisplayMode;
 class DataSource;
@@ -29,6 +27,10 @@ class Shape;
 // name; both under the standard error guard.
 class TForm6 : public QWidget {
     Q_OBJECT
+    // Declared before the data sources made from them.
+    tables::Table* const m_feeTable; // opened with its typed field list
+    tables::Table* const m_extraFeeTable;
+    tables::Table* const m_priceList; // never edited
 public:
     // `mode` picks one of the alternative layouts ('a', 'b', 'c'); none keeps the designed one.
     explicit TForm6(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,
@@ -38,9 +40,8 @@ public:
     // The alternative layouts, by the letter of --mode.
     static std::span<const widgets::DisplayMode> displayModes();
 
-    tables::Table* const Table1; // fee table, opened with its typed field list
-    tables::Table* const Table2; // base-fee table (price list), never edited
-    tables::Table* const Table3; // extra-fee table
+    // The three tables by role, for the engine and for tests.
+    fees::Records records() const { return {*m_feeTable, *m_extraFeeTable, *m_priceList}; }
     widgets::DataSource* const DataSource1;
     widgets::DataSource* const DataSource2;
     widgets::DataSource* const DataSource3;

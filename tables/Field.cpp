@@ -242,7 +242,7 @@ void Field::setAsDate(const QDate& date)
 
 void Field::assign(Value v)
 {
-    m_table->requireActive("書き込み");
+    m_table->requireActive(Table::Operation::FieldWrite);
     if (m_table->state() != Table::State::Edit && m_table->state() != Table::State::Insert)
         throw DatabaseError(QStringLiteral("テーブル「%1」が編集状態でないため、項目「%2」に書き込めません。")
                                 .arg(m_table->name(), m_name));

@@ -140,8 +140,23 @@ QString Table::databasePath() const
     return QDir(m_folder).filePath(QString::fromUtf8(schema::DatabaseFile));
 }
 
-void Table::fail(const QString& what, int rc) const
+QString Table::label(Operation op)
 {
+    switch (op) {
+    case Operation::Open: return QStringLiteral("オープン");
+    case Operation::Read: return QStringLiteral("読み込み");
+    case Operation::Edit: return QStringLiteral("編集");
+    case Operation::Post: return QStringLiteral("保存");
+    case Operation::FieldAccess: return QStringLiteral("項目を読み書き");
+    case Operation::FieldWrite: return QStringLiteral("書き込み");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+void Table::fail(Operation op, int rc) const
+{
+    const QString what = label(op);
     const QString file = QDir::toNativeSeparators(databasePath());
     const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int primary = rc & 0xff;
@@ -156,7 +171,7 @@ void Table::fail(const QString& what, int rc) const
                                 .arg(QDir::toNativeSeparators(m_folder), m_name, what));
     // While storing, a file that cannot be written or a journal that cannot be
     // created in the folder shows up as I/O or open errors: say what to check.
-    const bool writing = what == QStringLiteral("保存");
+    const bool writing = op == Operation::Post;
     if (writing
         && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY
             || primary == SQLITE_PERM))
@@ -191,11 +206,10 @@ void Table::fail(const QString& what, int rc) const
     }
 }
 
-void Table::requireActive(const char* what) const
+void Table::requireActive(Operation op) const
 {
     if (m_state == State::Inactive)
-        throw DatabaseError(
-            QStringLiteral("テーブル「%1」が開いていないため%2できません。").arg(m_name, QString::fromUtf8(what)));
+        throw DatabaseError(QStringLiteral("テーブル「%1」が開いていないため%2できません。").arg(m_name, label(op)));
 }
 
 void Table::open()
@@ -209,7 +223,7 @@ void Table::open()
     const auto file = fileAt(databasePath());
     if (!file) {
         closeConnection();
-        fail(QStringLiteral("オープン"), SQLITE_CANTOPEN);
+        fail(Operation::Open, SQLITE_CANTOPEN);
     }
     // A read-only connection may be a snapshot of a folder that was read-only
     // (see readOnlySnapshot): never kept past a close.
@@ -226,12 +240,12 @@ void Table::open()
     const int rc = sqlite3_open_v2(databasePath().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     try {
         if (rc != SQLITE_OK)
-            fail(QStringLiteral("オープン"), rc);
+            fail(Operation::Open, rc);
         int crc = configure(m_db);
         if (crc != SQLITE_OK && folderReadOnly())
             crc = readOnlySnapshot();
         if (crc != SQLITE_OK)
-            fail(QStringLiteral("オープン"), crc);
+            fail(Operation::Open, crc);
         loadFields();
         prepareStatements();
         readRecord();
@@ -308,7 +322,7 @@ void Table::loadFields()
     const QByteArray sql = "SELECT name, type FROM pragma_table_info(?1)";
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &info.s, nullptr);
     if (rc != SQLITE_OK)
-        fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
+        fail(Operation::Open, sqlite3_extended_errcode(m_db));
     const QByteArray name = m_name.toUtf8();
     sqlite3_bind_text(info.s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
 
@@ -326,7 +340,7 @@ void Table::loadFields()
         columns.push_back(def);
     }
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
+        fail(Operation::Open, sqlite3_extended_errcode(m_db));
     if (columns.empty())
         throw DatabaseError(QStringLiteral("テーブル「%1」がデータファイル %2 にありません。"
                                            "harunire-initdb で作成したデータフォルダを指定してください。")
@@ -382,7 +396,7 @@ void Table::prepare(sqlite3_stmt*& stmt, const QByteArray& sql)
 {
     if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
         != SQLITE_OK)
-        fail(QStringLiteral("オープン"), sqlite3_extended_errcode(m_db));
+        fail(Operation::Open, sqlite3_extended_errcode(m_db));
 }
 
 void Table::readRecord()
@@ -401,7 +415,7 @@ void Table::readRecord()
     } else {
         const int err = sqlite3_extended_errcode(m_db);
         sqlite3_reset(m_select);
-        fail(QStringLiteral("読み込み"), err);
+        fail(Operation::Read, err);
     }
     sqlite3_reset(m_select);
     m_saved.clear();
@@ -494,7 +508,7 @@ void Table::reopen()
 
 void Table::edit()
 {
-    requireActive("編集");
+    requireActive(Operation::Edit);
     if (m_state == State::Edit || m_state == State::Insert)
         return;
     m_state = m_rowid ? State::Edit : State::Insert;
@@ -531,7 +545,7 @@ void Table::bindRecord(sqlite3_stmt* stmt)
 
 void Table::post()
 {
-    requireActive("保存");
+    requireActive(Operation::Post);
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     // Copy: an updater may remove itself (a box being destroyed).
@@ -547,7 +561,6 @@ void Table::post()
         emit stateChanged();
         return;
     }
-    const QString what = QStringLiteral("保存");
     // A file that could not be written when the table was opened gives a
     // read-only connection for good. Once the operator has made it writable
     // a fresh connection lets the post through, instead of a restart that
@@ -560,7 +573,7 @@ void Table::post()
         }
     }
     if (step(m_begin) != SQLITE_DONE)
-        fail(what, sqlite3_extended_errcode(m_db));
+        fail(Operation::Post, sqlite3_extended_errcode(m_db));
     try {
         bool inserted = false;
         if (m_state == State::Edit) {
@@ -568,7 +581,7 @@ void Table::post()
             sqlite3_bind_int64(m_update, int(m_fields.size()) + 1, *m_rowid);
             const int rc = step(m_update);
             if (rc != SQLITE_DONE)
-                fail(what, sqlite3_extended_errcode(m_db));
+                fail(Operation::Post, sqlite3_extended_errcode(m_db));
             // The row was deleted behind our back: store the record again
             // rather than lose it.
             inserted = sqlite3_changes(m_db) == 0;
@@ -577,11 +590,11 @@ void Table::post()
             bindRecord(m_insert);
             const int rc = step(m_insert);
             if (rc != SQLITE_DONE)
-                fail(what, sqlite3_extended_errcode(m_db));
+                fail(Operation::Post, sqlite3_extended_errcode(m_db));
             m_rowid = sqlite3_last_insert_rowid(m_db);
         }
         if (step(m_commit) != SQLITE_DONE)
-            fail(what, sqlite3_extended_errcode(m_db));
+            fail(Operation::Post, sqlite3_extended_errcode(m_db));
     } catch (...) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -610,7 +623,7 @@ Field* Table::findField(const QString& name)
 
 Field& Table::fieldByName(const QString& name)
 {
-    requireActive("項目を読み書き");
+    requireActive(Operation::FieldAccess);
     if (Field* f = findField(name))
         return *f;
     throw missingField(m_name, name);

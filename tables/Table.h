@@ -83,10 +83,14 @@ signals:
 
 private:
     friend class Field;
+    // What was being done when the table failed; its label goes into the
+    // operator's message, and a failing post gets its own advice.
+    enum class Operation { Open, Read, Edit, Post, FieldAccess, FieldWrite };
+    static QString label(Operation op);
     QString databasePath() const;
-    void requireActive(const char* what) const;
+    void requireActive(Operation op) const;
     void fieldWritten(const Field& f);
-    [[noreturn]] void fail(const QString& what, int rc) const;
+    [[noreturn]] void fail(Operation op, int rc) const;
     void loadFields();
     void prepareStatements();
     void prepare(sqlite3_stmt*& stmt, const QByteArray& sql);

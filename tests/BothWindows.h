@@ -45,7 +45,7 @@ inline const Program multisite{
     "multisite",
     [](const QString& folder) { return std::make_unique<TForm1>(folder); },
     [](QWidget* w) {
-        return std::vector{static_cast<TForm1*>(w)->Table1, static_cast<TForm1*>(w)->Table2};
+        return std::vector{&static_cast<TForm1*>(w)->records().fee, &static_cast<TForm1*>(w)->records().extraFee};
     },
     "Button76",
     "Button77",
@@ -61,7 +61,7 @@ inline const Program sprainentry{
     "sprainentry",
     [](const QString& folder) { return std::make_unique<TForm6>(folder); },
     [](QWidget* w) {
-        return std::vector{static_cast<TForm6*>(w)->Table1, static_cast<TForm6*>(w)->Table3};
+        return std::vector{&static_cast<TForm6*>(w)->records().fee, &static_cast<TForm6*>(w)->records().extraFee};
     },
     "Button31",
     "Button37",

@@ -43,12 +43,12 @@ Session openWindow(const QString& kind, const QString& folder)
     Session s;
     if (kind == QLatin1String("multisite")) {
         auto w = std::make_unique<TForm1>(folder);
-        s.records = {w->Table1, w->Table2};
+        s.records = {&w->records().fee, &w->records().extraFee};
         s.leaveOut = {QStringLiteral("Button75"), QStringLiteral("Button110")};
         s.window = std::move(w);
     } else {
         auto w = std::make_unique<TForm6>(folder);
-        s.records = {w->Table1, w->Table3};
+        s.records = {&w->records().fee, &w->records().extraFee};
         s.leaveOut = {QStringLiteral("Button35"), QStringLiteral("Button38")};
         s.window = std::move(w);
     }

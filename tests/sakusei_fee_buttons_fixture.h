@@ -182,7 +182,7 @@ protected:
         EXPECT_TRUE(errors.front().contains(u8(price))) << errors.front().toStdString();
         EXPECT_EQ(limeIndicators(), lime);
         // Nothing half-written left pending for the next post to store.
-        EXPECT_EQ(window->Table1->state(), tables::Table::State::Browse);
+        EXPECT_EQ(window->records().fee.state(), tables::Table::State::Browse);
         EXPECT_EQ(stored(tables::schema::FeeTable), fee);
         EXPECT_EQ(stored(tables::schema::ExtraFeeTable), extra);
         EXPECT_EQ(memo(), memoBefore);

@@ -168,4 +168,45 @@ TEST_P(PressTest, MarksFieldsAndNote)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PressTest, testing::ValuesIn(cases), [](const auto& info) { return info.param.name; });
 
+// What an empty price makes of a fee is the one way the windows price
+// differently; a listed price is the same fee under either rule.
+struct EmptyPriceCase {
+    const char* name;
+    fees::EmptyPrice rule;
+    bool priceEmpty;
+    const char* stored;
+};
+
+const EmptyPriceCase emptyPriceCases[] = {
+    {"EmptyChargesZero", fees::EmptyPrice::ChargesZero, true, "0"},
+    {"EmptyLeavesNoFee", fees::EmptyPrice::LeavesEmpty, true, ""},
+    {"ListedAsAmount", fees::EmptyPrice::ChargesZero, false, "1550"},
+    {"ListedAsText", fees::EmptyPrice::LeavesEmpty, false, "1550"},
+};
+
+class EmptyPriceTest : public testing::TestWithParam<EmptyPriceCase> {};
+
+TEST_P(EmptyPriceTest, StoredFee)
+{
+    const EmptyPriceCase& c = GetParam();
+    TempDatabase db;
+    if (c.priceEmpty)
+        db.sql(
+            QStringLiteral("UPDATE \"%1\" SET \"初検料\" = NULL").arg(QString::fromUtf8(tables::schema::BaseFeeTable)));
+    tables::Table fee(db.folder(), QString::fromUtf8(tables::schema::FeeTable));
+    tables::Table prices(db.folder(), QString::fromUtf8(tables::schema::BaseFeeTable));
+    prices.open();
+    fee.open();
+    fee.edit();
+    fees::Price::read(c.rule, prices.fieldByName("初検料")).writeTo(fee.fieldByName("初検料"));
+    fee.post();
+
+    tables::Table stored(db.folder(), QString::fromUtf8(tables::schema::FeeTable));
+    stored.open();
+    EXPECT_EQ(stored.fieldByName("初検料").asString().toStdString(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, EmptyPriceTest, testing::ValuesIn(emptyPriceCases),
+                         [](const auto& info) { return info.param.name; });
+
 } // namespace

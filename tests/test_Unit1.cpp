@@ -111,14 +111,14 @@ protected:
     // Every field of both working records holds a value, stored.
     void fillRecords()
     {
-        form->Table1->edit();
+        form->records().fee.edit();
         for (const tables::FieldDef& def : tables::schema::feeFields())
-            form->Table1->fieldByName(def.qname()).setAsString(sampleFor(def));
-        form->Table2->edit();
+            form->records().fee.fieldByName(def.qname()).setAsString(sampleFor(def));
+        form->records().extraFee.edit();
         for (const tables::FieldDef& def : tables::schema::extraFeeFields())
-            form->Table2->fieldByName(def.qname()).setAsString(u("1234"));
-        form->Table1->post();
-        form->Table2->post();
+            form->records().extraFee.fieldByName(def.qname()).setAsString(u("1234"));
+        form->records().fee.post();
+        form->records().extraFee.post();
     }
 
     void paintIndicators(const QColor& colour)
@@ -166,7 +166,7 @@ TEST_F(Unit1Test, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
             EXPECT_EQ(db.stored(name.toUtf8().constData(), table), "null:") << name.toStdString();
     }
     EXPECT_EQ(db.value(u("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
-    for (const Table* t : {form->Table1, form->Table2, form->Table3})
+    for (const Table* t : {&form->records().fee, &form->records().extraFee, &form->records().priceList})
         EXPECT_EQ(t->state(), Table::State::Browse);
 }
 
@@ -198,7 +198,7 @@ TEST_F(Unit1Test, FullResetEmptiesFieldsBoxesAndIndicatorsButKeepsEdit6)
     EXPECT_EQ(box("Edit6")->text(), u("600"));
     EXPECT_EQ(box("DBEdit26")->text(), QString());
     EXPECT_EQ(box("DBEdit17")->text(), u("３割"));
-    EXPECT_FALSE(editing(form->Table1) || editing(form->Table2));
+    EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
 }
 
 struct SiteResetCase {
@@ -243,7 +243,7 @@ TEST_P(Unit1SiteResetTest, EmptiesItsSiteOnly)
     }
     const bool touchesRecord = c.site <= 3;
     EXPECT_EQ(fee.at(u("氏名")), touchesRecord ? u("Sato") : u("山田"));
-    EXPECT_EQ(editing(form->Table1), !touchesRecord);
+    EXPECT_EQ(editing(&form->records().fee), !touchesRecord);
     EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u("金属副子")), u("1234"));
 }
 
@@ -260,8 +260,8 @@ TEST_F(Unit1Test, ForceEditThenTypingThenEndEditStoresWhatWasTyped)
 {
     start();
     press("Button76");
-    EXPECT_TRUE(editing(form->Table1));
-    EXPECT_TRUE(editing(form->Table2));
+    EXPECT_TRUE(editing(&form->records().fee));
+    EXPECT_TRUE(editing(&form->records().extraFee));
     type("DBEdit3", u("Yamada"), u("太郎"));
     type("DBEdit24", u("120"));
     EXPECT_EQ(stored(tables::schema::FeeTable).at(u("氏名")), QString()) << "nothing stored before 編集終了";
@@ -272,7 +272,7 @@ TEST_F(Unit1Test, ForceEditThenTypingThenEndEditStoresWhatWasTyped)
     EXPECT_EQ(stored(tables::schema::FeeTable).at(u("氏名")), u("Yamada太郎"));
     EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u("金属副子")), u("120"));
     EXPECT_EQ(box("DBEdit3")->text(), u("Yamada太郎"));
-    EXPECT_FALSE(editing(form->Table1) || editing(form->Table2));
+    EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
 }
 
 TEST_F(Unit1Test, ClosingTheWindowOrPressingBackStoresBothRecords)
@@ -368,7 +368,7 @@ TEST_F(Unit1Test, InsuranceFreeFeeButtonEmptiesEdit6AndTouchesNoTable)
     press("Button74");
     EXPECT_EQ(box("Edit6")->text(), QString());
     EXPECT_EQ(box("Edit1")->text(), u("100"));
-    EXPECT_TRUE(editing(form->Table1));
+    EXPECT_TRUE(editing(&form->records().fee));
     EXPECT_EQ(stored(tables::schema::FeeTable).at(u("氏名")), QString());
 }
 

@@ -89,10 +89,10 @@ protected:
 
     void arrange(const Column& c, const ColumnState& s)
     {
-        write(form->Table1, {{c.fields[0], s.fields[0]},
-                             {c.fields[1], s.fields[1]},
-                             {c.fields[2], s.fields[2]},
-                             {c.fields[3], s.fields[3]}});
+        write(&form->records().fee, {{c.fields[0], s.fields[0]},
+                                     {c.fields[1], s.fields[1]},
+                                     {c.fields[2], s.fields[2]},
+                                     {c.fields[3], s.fields[3]}});
         for (int i = 0; i < 4; ++i)
             paint(c.shapes[i], s.lime.contains(indicatorLetters[i]));
         siteBox(c.site)->setText(s.box);
@@ -329,7 +329,7 @@ TEST_P(AftercarePriceTest, WritesTheAmountFromThePrice)
     const PriceCase& c = GetParam();
     price(c.priceField, c.yen);
     start();
-    write(form->Table1, {{c.feeField, u8("9")}});
+    write(&form->records().fee, {{c.feeField, u8("9")}});
     press(c.button);
     EXPECT_EQ(fee(c.feeField), u8(c.written));
     expectNoErrors();

@@ -123,7 +123,7 @@ TEST_F(Unit1CalculationTest, WorkedExampleAtEachRate)
             EXPECT_EQ(fee[field], value) << field.toStdString();
         EXPECT_EQ(stored(tables::schema::ExtraFeeTable),
                   (Record{{u8("金属副子"), u8("1000")}, {u8("夜間暴風難路"), {}}}));
-        EXPECT_FALSE(editing(form->Table1) || editing(form->Table2));
+        EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
 
         EXPECT_EQ(box("DBEdit17")->text(), u8(c.rate));
         EXPECT_EQ(box("DBEdit26")->text(), u8("6970"));
@@ -267,7 +267,7 @@ TEST_F(Unit1CalculationTest, AFailedCalculationStoresOnlyTheRate)
         Record expected = before;
         expected[u8("負担率")] = rateOf(c.draw);
         EXPECT_EQ(stored(), expected);
-        EXPECT_FALSE(editing(form->Table1) || editing(form->Table2));
+        EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
         press("Button77");
         EXPECT_EQ(stored(), expected) << "after 編集終了 posted both records";
         EXPECT_EQ(stored(tables::schema::ExtraFeeTable), extraBefore);

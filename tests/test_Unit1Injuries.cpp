@@ -86,10 +86,10 @@ protected:
     // amount, and a name typed but not yet stored.
     void arrangeVisit(const QColor& reexamination = widgets::clWhite)
     {
-        form->Table1->edit();
+        form->records().fee.edit();
         for (const char* fee : columnFees)
-            form->Table1->fieldByName(u8(fee)).setAsString(u8("85"));
-        form->Table1->post();
+            form->records().fee.fieldByName(u8(fee)).setAsString(u8("85"));
+        form->records().fee.post();
         for (int n = 1; n <= 28; ++n)
             shape(n)->setBrushColor(n == 25 ? reexamination : widgets::clLime);
         arrangedReexamination = reexamination;
@@ -116,7 +116,7 @@ protected:
             EXPECT_EQ(shape(n)->brushColor(), withdrawn ? widgets::clWhite : arranged) << "Shape" << n;
         }
         EXPECT_EQ(fee.at(u8("氏名")) == typedName, column != nullptr) << "the fee record is posted for sites 1-3 only";
-        EXPECT_EQ(editing(form->Table1), column == nullptr);
+        EXPECT_EQ(editing(&form->records().fee), column == nullptr);
     }
 
     QColor arrangedReexamination;

@@ -87,12 +87,12 @@ protected:
             paint(n, s.lime.count(n));
         for (const auto& [table, field] : visitFields) {
             const auto it = s.fields.find(u8(field));
-            tables::Table* record = table == FeeTable ? form->Table1 : form->Table2;
+            tables::Table* record = table == FeeTable ? &form->records().fee : &form->records().extraFee;
             record->edit();
             record->fieldByName(u8(field)).setAsString(it == s.fields.end() ? QString() : it->second);
         }
-        form->Table1->post();
-        form->Table2->post();
+        form->records().fee.post();
+        form->records().extraFee.post();
         siteBox(1)->setText(s.edit1);
     }
 };

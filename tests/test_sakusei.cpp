@@ -84,8 +84,8 @@ protected:
             EXPECT_EQ(fee.at(u8(field)), u8(value)) << field;
         for (int n : indicatorNumbers)
             EXPECT_EQ(shape(n)->brushColor(), widgets::clWhite) << "Shape" << n;
-        EXPECT_EQ(window->Table1->state(), tables::Table::State::Browse);
-        EXPECT_EQ(window->Table3->state(), tables::Table::State::Browse);
+        EXPECT_EQ(window->records().fee.state(), tables::Table::State::Browse);
+        EXPECT_EQ(window->records().extraFee.state(), tables::Table::State::Browse);
     }
     QPlainTextEdit* memo() const { return control<QPlainTextEdit>(QStringLiteral("Memo1")); }
 };
@@ -105,7 +105,7 @@ TEST_F(SakuseiWindowTest, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
         EXPECT_EQ(shape(n)->brushColor(), widgets::clWhite) << "Shape" << n;
     EXPECT_EQ(memo()->toPlainText(), u8(guideText));
     EXPECT_EQ(edit1()->text(), QString());
-    EXPECT_FALSE(window->Table2->isActive());
+    EXPECT_FALSE(window->records().priceList.isActive());
 }
 
 TEST_F(SakuseiWindowTest, StartUpEmptiesTheLastVisitAndKeepsPatientAndRate)
@@ -126,7 +126,7 @@ TEST_F(SakuseiWindowTest, StartUpEmptiesTheLastVisitAndKeepsPatientAndRate)
 TEST_F(SakuseiWindowTest, FullResetEmptiesTheVisitAndDropsWhatWasNotPosted)
 {
     open();
-    fillEverything(window->Table1, window->Table3);
+    fillEverything(&window->records().fee, &window->records().extraFee);
     for (int n : indicatorNumbers)
         shape(n)->setBrushColor(widgets::clLime);
     edit1()->setText(QStringLiteral("700"));
@@ -149,11 +149,11 @@ TEST_F(SakuseiWindowTest, EndEditingStoresWhatWasTypedAndTheResetKeepsThePatient
 {
     open();
     click(QStringLiteral("Button31"));
-    EXPECT_EQ(window->Table1->state(), tables::Table::State::Edit);
+    EXPECT_EQ(window->records().fee.state(), tables::Table::State::Edit);
     type(QStringLiteral("EditDBEdit"), QStringLiteral("山田"));
     type(QStringLiteral("EditDBEdit3"), QStringLiteral("1550"));
     click(QStringLiteral("Button37"));
-    EXPECT_EQ(window->Table1->state(), tables::Table::State::Browse);
+    EXPECT_EQ(window->records().fee.state(), tables::Table::State::Browse);
     EXPECT_EQ(storedFee("氏名"), u8("山田"));
     EXPECT_EQ(storedFee("初検料"), QStringLiteral("1550"));
 
@@ -166,13 +166,13 @@ TEST_F(SakuseiWindowTest, EndEditingStoresWhatWasTypedAndTheResetKeepsThePatient
 TEST_F(SakuseiWindowTest, FeeOutsideInsuranceResetWritesZeroNotEmpty)
 {
     open();
-    put(window->Table1, {{"保険外料金", "800"}, {"初検料", "1550"}});
+    put(&window->records().fee, {{"保険外料金", "800"}, {"初検料", "1550"}});
     edit1()->setText(QStringLiteral("800"));
     click(QStringLiteral("Button40"));
     EXPECT_EQ(storedFee("保険外料金"), QStringLiteral("0"));
     EXPECT_EQ(storedFee("初検料"), QStringLiteral("1550"));
     EXPECT_EQ(edit1()->text(), QString());
-    EXPECT_EQ(window->Table1->state(), tables::Table::State::Browse);
+    EXPECT_EQ(window->records().fee.state(), tables::Table::State::Browse);
 }
 
 TEST_F(SakuseiWindowTest, HelpStartsTheGuideProgramOfTheDataRoot)

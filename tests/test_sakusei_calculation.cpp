@@ -32,8 +32,8 @@ protected:
     // the night/storm surcharge applied and 500 yen outside insurance.
     void enterWorkedExample()
     {
-        put(window->Table1, {{"初検料", "1000"}, {"施療料1", "800"}, {"冷罨法料1", "100"}, {"往療料", "2000"}});
-        put(window->Table3, {{"金属副子", "1000"}});
+        put(&window->records().fee, {{"初検料", "1000"}, {"施療料1", "800"}, {"冷罨法料1", "100"}, {"往療料", "2000"}});
+        put(&window->records().extraFee, {{"金属副子", "1000"}});
         shape(28)->setBrushColor(widgets::clLime);
         edit1()->setText(QStringLiteral("500"));
     }
@@ -98,7 +98,7 @@ TEST_F(SakuseiCalculationTest, RoundsTheCopaymentToTenYenWithHalvesUp)
         {"1250", 32, "130"}, {"24", 0, "0"},      {"25", 0, "10"},     {"1234.5", 48, "1234.5"},
     };
     for (const Case& c : cases) {
-        put(window->Table1, {{"初検料", c.total}});
+        put(&window->records().fee, {{"初検料", c.total}});
         nextDraw = c.draw;
         click(QStringLiteral("Button32"));
         EXPECT_EQ(storedFee("一部負担金"), u8(c.copayment)) << c.total << " draw " << c.draw;
@@ -122,10 +122,10 @@ TEST_F(SakuseiCalculationTest, CountsSitesByTreatmentOrAftercare)
     };
     for (const Case& c : cases) {
         click(QStringLiteral("Button30"));
-        window->Table1->edit();
+        window->records().fee.edit();
         for (const char* field : c.filled)
-            window->Table1->fieldByName(u8(field)).setAsString(QStringLiteral("0"));
-        window->Table1->post();
+            window->records().fee.fieldByName(u8(field)).setAsString(QStringLiteral("0"));
+        window->records().fee.post();
         click(QStringLiteral("Button32"));
         EXPECT_EQ(storedFee("負傷部位数"), u8(c.sites)) << c.filled.size() << " fields";
     }
@@ -147,10 +147,10 @@ TEST_F(SakuseiCalculationTest, TakesTheFeeOutsideInsuranceFromEdit1)
         {"-250.5", "-250.5", "-250.5", "-250.5"},
         {"1234.5678", "1234.5678", "1234.5678", "1234.5678"},
     };
-    put(window->Table1, {{"初検料", "1000"}});
+    put(&window->records().fee, {{"初検料", "1000"}});
     nextDraw = 40;
     for (const Case& c : cases) {
-        put(window->Table1, {{"保険外料金", "999"}}); // typed into its box: Edit1 wins
+        put(&window->records().fee, {{"保険外料金", "999"}}); // typed into its box: Edit1 wins
         edit1()->setText(u8(c.typed));
         click(QStringLiteral("Button32"));
         EXPECT_EQ(storedFee("保険外料金"), u8(c.stored)) << c.typed;
@@ -187,8 +187,8 @@ TEST_F(SakuseiCalculationTest, NightStormSurchargeFollowsTheTravelFeeOnlyWhileIt
     };
     for (const Case& c : cases) {
         click(QStringLiteral("Button30"));
-        put(window->Table1, {{"往療料", c.travel}, {"深夜加算", "10"}});
-        put(window->Table3, {{"金属副子", "100"}, {"夜間暴風難路", c.nightStormBefore}});
+        put(&window->records().fee, {{"往療料", c.travel}, {"深夜加算", "10"}});
+        put(&window->records().extraFee, {{"金属副子", "100"}, {"夜間暴風難路", c.nightStormBefore}});
         shape(28)->setBrushColor(c.indicator);
         click(QStringLiteral("Button32"));
         EXPECT_EQ(storedExtra("夜間暴風難路"), u8(c.nightStormAfter)) << c.indicator.name().toStdString();
@@ -204,8 +204,8 @@ TEST_F(SakuseiCalculationTest, StoresTheExtraFeeRecordWithTheTotals)
 {
     enterWorkedExample();
     click(QStringLiteral("Button32"));
-    EXPECT_EQ(window->Table3->state(), tables::Table::State::Browse);
-    EXPECT_EQ(window->Table1->state(), tables::Table::State::Browse);
+    EXPECT_EQ(window->records().extraFee.state(), tables::Table::State::Browse);
+    EXPECT_EQ(window->records().fee.state(), tables::Table::State::Browse);
     window.reset(); // the process ends without another post
     EXPECT_EQ(storedExtra("夜間暴風難路"), QStringLiteral("2000"));
     EXPECT_EQ(storedFee("保険料金合計"), QStringLiteral("6900"));
@@ -218,15 +218,15 @@ TEST_F(SakuseiCalculationTest, AFeeRecordThatCannotBeReadAgainLeavesBothRecordsC
 {
     const QString file = QDir(dir.path()).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
     bool moved = false;
-    window->Table3->addUpdater([&] { // runs in the extra-fee post just before the records are read again
+    window->records().extraFee.addUpdater([&] { // runs in the extra-fee post just before the records are read again
         if (!std::exchange(moved, true))
             QFile::rename(file, file + QStringLiteral(".aside"));
     });
     click(QStringLiteral("Button32"));
     ASSERT_TRUE(moved);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_FALSE(window->Table1->isActive());
-    EXPECT_FALSE(window->Table3->isActive());
+    EXPECT_FALSE(window->records().fee.isActive());
+    EXPECT_FALSE(window->records().extraFee.isActive());
 }
 
 TEST_F(SakuseiCalculationTest, StoresValuesTypedIntoBothRecordsFirst)
@@ -263,7 +263,7 @@ TEST_F(SakuseiCalculationTest, BadInputStopsBeforeAnyFieldButTheRateIsWritten)
     for (const Case& c : cases) {
         const Record feeBefore = stored(tables::schema::FeeTable);
         const QString counterBox = control<QLineEdit>(QStringLiteral("EditDBEdit18"))->text();
-        put(window->Table3, {{"夜間暴風難路", "5"}}); // the lime indicator would replace it
+        put(&window->records().extraFee, {{"夜間暴風難路", "5"}}); // the lime indicator would replace it
         nextDraw = c.draw;
         edit1()->setText(u8(c.edit1));
         errors.clear();
@@ -275,9 +275,9 @@ TEST_F(SakuseiCalculationTest, BadInputStopsBeforeAnyFieldButTheRateIsWritten)
         EXPECT_EQ(feeAfter.at(u8("負担率")), u8(c.rate));
         feeAfter[u8("負担率")] = feeBefore.at(u8("負担率"));
         EXPECT_EQ(changes(feeBefore, feeAfter), QStringList()) << c.edit1;
-        EXPECT_EQ(window->Table1->fieldByName(u8("窓口料金")).asString(), feeBefore.at(u8("窓口料金")));
+        EXPECT_EQ(window->records().fee.fieldByName(u8("窓口料金")).asString(), feeBefore.at(u8("窓口料金")));
         EXPECT_EQ(control<QLineEdit>(QStringLiteral("EditDBEdit18"))->text(), counterBox);
-        EXPECT_EQ(window->Table3->fieldByName(u8("夜間暴風難路")).asString(), QStringLiteral("5"));
+        EXPECT_EQ(window->records().extraFee.fieldByName(u8("夜間暴風難路")).asString(), QStringLiteral("5"));
         EXPECT_EQ(edit1()->text(), u8(c.edit1));
     }
 }
@@ -288,7 +288,7 @@ TEST_F(SakuseiCalculationTest, MapsEachOfThe53OutcomesToItsRate)
     std::map<QString, int> counts;
     for (nextDraw = 0; nextDraw < 53; ++nextDraw) {
         click(QStringLiteral("Button32"));
-        ++counts[window->Table1->fieldByName(u8("負担率")).asString()];
+        ++counts[window->records().fee.fieldByName(u8("負担率")).asString()];
     }
     const std::map<QString, int> expected{
         {u8("２割"), 31}, {u8("３割"), 1}, {u8("１割"), 1}, {u8("０割"), 15}, {u8("100%"), 5}};
@@ -305,7 +305,7 @@ TEST_F(SakuseiCalculationTest, RealDrawGivesTheRatesInTheirProportions)
     std::map<QString, int> counts;
     for (int i = 0; i < presses; ++i) {
         click(QStringLiteral("Button32"));
-        ++counts[window->Table1->fieldByName(u8("負担率")).asString()];
+        ++counts[window->records().fee.fieldByName(u8("負担率")).asString()];
     }
     const std::pair<const char*, int> weights[] = {{"２割", 31}, {"３割", 1}, {"１割", 1}, {"０割", 15}, {"100%", 5}};
     for (const auto& [rate, weight] : weights) {

@@ -206,7 +206,7 @@ TEST_F(SakuseiSurchargesTest, AnIndicatorNeitherWhiteNorLimeMakesItsButtonDoNoth
 TEST_F(SakuseiSurchargesTest, WithdrawingTheTravelBandEmptiesASurchargeEnteredByHand)
 {
     press(17);
-    put(window->Table3, {{"夜間暴風難路", "999"}});
+    put(&window->records().extraFee, {{"夜間暴風難路", "999"}});
     press(17);
     EXPECT_EQ(storedValues(), written({}));
     EXPECT_EQ(limeIndicators(), std::set<int>{});
@@ -229,7 +229,7 @@ TEST_F(SakuseiSurchargesTest, AnEmptyPriceLeavesTheFeeEmpty)
 TEST_F(SakuseiSurchargesTest, TheNightStormSurchargeCopiesTheTravelFeeAsStored)
 {
     press({1, 19});
-    put(window->Table1, {{"往療料", "2650.25"}});
+    put(&window->records().fee, {{"往療料", "2650.25"}});
     press(28);
     EXPECT_EQ(storedValues(), written({{"往療料", "2650.25"}, {"夜間暴風難路", "2650.25"}}));
 }

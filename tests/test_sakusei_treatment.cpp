@@ -95,7 +95,7 @@ TEST_P(SakuseiWithdrawOnlyOwnTest, OtherFieldsOfTheSiteStay)
     const char* const site1[] = {"施療料1", "冷罨法料1", "後療料1", "温罨法料1", "電療料1"};
     for (const char* field : site1)
         if (!own.contains(u8(field)))
-            put(window->Table1, {{field, "9"}});
+            put(&window->records().fee, {{field, "9"}});
     press(button);
     for (const char* field : site1)
         EXPECT_EQ(storedFee(field), own.contains(u8(field)) ? emptyField : QStringLiteral("9")) << field;
@@ -147,8 +147,8 @@ protected:
     {
         for (int n : surchargeIndicators)
             shape(n)->setBrushColor(widgets::clLime);
-        put(window->Table1, {{"時間外加算", "540"}, {"深夜加算", "1560"}, {"休日加算", "1560"}});
-        put(window->Table3, {{"夜間暴風難路", "2300"}});
+        put(&window->records().fee, {{"時間外加算", "540"}, {"深夜加算", "1560"}, {"休日加算", "1560"}});
+        put(&window->records().extraFee, {{"夜間暴風難路", "2300"}});
     }
 };
 
@@ -170,7 +170,7 @@ TEST_P(SakuseiVisitFeeTest, Press)
     EXPECT_EQ(storedFee("深夜加算"), kept("1560"));
     EXPECT_EQ(storedFee("休日加算"), kept("1560"));
     EXPECT_EQ(storedExtra("夜間暴風難路"), kept("2300"));
-    EXPECT_EQ(window->Table3->state(), tables::Table::State::Browse);
+    EXPECT_EQ(window->records().extraFee.state(), tables::Table::State::Browse);
     EXPECT_EQ(memo(), guideText);
 }
 
