@@ -111,12 +111,9 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
     DataSource2 = new widgets::DataSource(m_extraFeeTable, this);
     widgets::bindDataAwareBoxes(
         this, {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}});
-    widgets::connectHandlers(this, this, [this](const QString& name) -> std::function<void()> {
-        const fees::ButtonRow* row = fees::findButton(fees::Window::Multisite, name.toLatin1().constData());
-        if (!row || fees::isCommand(row->family))
-            return {};
-        return [this, row] { pressFee(*row); };
-    });
+    widgets::connectHandlers(
+        this, this,
+        widgets::feeButtons(fees::Window::Multisite, [this](const fees::ButtonRow& row) { pressFee(row); }));
     platform::addHelpShortcut(this, ui->Button110);
     receipt::addPrintShortcut(this);
 

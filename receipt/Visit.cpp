@@ -1,6 +1,7 @@
 #include "receipt/Visit.h"
 #include "receipt/Error.h"
 
+#include "fees/Calculation.h"
 #include "fees/Catalog.h"
 #include "tables/Rate.h"
 #include "tables/Schema.h"
@@ -11,11 +12,6 @@
 namespace receipt {
 
 namespace {
-
-// The rates a calculation stores, for checking the co-payment it wrote.
-constexpr tables::Rate rates[] = {
-    {"０割", 0, 0}, {"１割", 0, 1}, {"２割", 0, 2}, {"３割", 0, 3}, {"100%", 0, tables::Rate::wholeTotal},
-};
 
 const char* const recalculate = "もう一度「計算」を押してから印刷してください。";
 
@@ -69,9 +65,12 @@ Visit readVisit(const RecordTables& tables)
     if (sum != visit.total)
         refuse(QStringLiteral("計算の後で料金が変わっています（明細の合計 %1、保険料金合計 %2）。")
                    .arg(yen(sum), yen(visit.total)));
-    const auto rate = std::find_if(std::begin(rates), std::end(rates),
+    // Both windows draw the same five rates (only their weights differ), so
+    // either window's list checks the co-payment its calculation wrote.
+    const std::span<const tables::Rate> rates = fees::rates(fees::Window::Multisite);
+    const auto rate = std::find_if(rates.begin(), rates.end(),
                                    [&](const tables::Rate& r) { return visit.rate == QString::fromUtf8(r.text); });
-    if (rate == std::end(rates))
+    if (rate == rates.end())
         refuse(QStringLiteral("負担率「%1」は ０割・１割・２割・３割・100% のどれでもありません。").arg(visit.rate));
     if (const tables::Currency due = rate->copayment(visit.total); due != visit.copayment)
         refuse(QStringLiteral("負担率 %1 の一部負担金は %2 のはずですが、記録では %3 です。")

@@ -119,12 +119,9 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
     widgets::bindDataAwareBoxes(this, {{QStringLiteral("DataSource1"), DataSource1},
                                        {QStringLiteral("DataSource2"), DataSource2},
                                        {QStringLiteral("DataSource3"), DataSource3}});
-    widgets::connectHandlers(this, this, [this](const QString& name) -> std::function<void()> {
-        const fees::ButtonRow* row = fees::findButton(fees::Window::Sprainentry, name.toLatin1().constData());
-        if (!row || fees::isCommand(row->family))
-            return {};
-        return [this, row] { pressFee(*row); };
-    });
+    widgets::connectHandlers(
+        this, this,
+        widgets::feeButtons(fees::Window::Sprainentry, [this](const fees::ButtonRow& row) { pressFee(row); }));
     platform::addHelpShortcut(this, ui->Button38);
     receipt::addPrintShortcut(this);
     ui->Panel1->setFocus();

@@ -45,4 +45,14 @@ void connectHandlers(QObject* form, QWidget* parent, const WiredButton& wired)
     }
 }
 
+WiredButton feeButtons(fees::Window window, std::function<void(const fees::ButtonRow&)> press)
+{
+    return [window, press = std::move(press)](const QString& name) -> std::function<void()> {
+        const fees::ButtonRow* row = fees::findButton(window, name.toLatin1().constData());
+        if (!row || fees::isCommand(row->family))
+            return {};
+        return [press, row] { press(*row); };
+    };
+}
+
 } // namespace widgets

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fees/Rules.h"
+
 #include <QString>
 #include <functional>
 
@@ -19,5 +21,9 @@ using WiredButton = std::function<std::function<void()>(const QString& button)>;
 // shows the error. A button with neither is a fault of the form (an
 // assertion; a critical log line in release).
 void connectHandlers(QObject* form, QWidget* parent, const WiredButton& wired = {});
+
+// The fee buttons of `window`'s wiring table, each running `press` with its
+// row; commands keep their ButtonNClick slots.
+WiredButton feeButtons(fees::Window window, std::function<void(const fees::ButtonRow&)> press);
 
 } // namespace widgets
