@@ -2,6 +2,7 @@
 
 #include "help/Content.h"
 #include "platform/Fonts.h"
+#include "platform/Modes.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupProbe.h"
 
@@ -272,7 +273,7 @@ int runGuide(int argc, char** argv, fees::Window which)
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--version") {
-            std::printf("%s %s\n", guide.program, HARUNIRE_VERSION);
+            std::fputs(platform::versionText(program).toLocal8Bit().constData(), stdout);
             return 0;
         }
         const QString usage = QStringLiteral("使い方: %1\n\n「%2」の画面のヘルプを開きます。すでに開いているときは、"

@@ -4,6 +4,7 @@
 #include "receipt/Error.h"
 
 #include "platform/DataRoot.h"
+#include "platform/Modes.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (args[i] == u"--version") {
-            std::fputs("harunire-receipt " HARUNIRE_VERSION "\n", stdout);
+            std::fputs(platform::versionText(QStringLiteral("harunire-receipt")).toLocal8Bit().constData(), stdout);
             return 0;
         }
         if (args[i] == u"--pdf" && i + 1 < args.size() && pdf.isEmpty()) {
