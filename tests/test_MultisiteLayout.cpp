@@ -272,15 +272,15 @@ const char* const keyboardOrder[] = {
     "Button106", "Button107", "Button108", "Button109", "DBEdit40",
 };
 
-class Unit1LayoutTest : public testing::Test {
+class MultisiteLayoutTest : public testing::Test {
 protected:
-    Unit1LayoutTest()
+    MultisiteLayoutTest()
     {
         qtApp();
         platform::installFonts();
         previousSink = platform::setErrorSink([this](QWidget*, const QString& m) { errors << m; });
     }
-    ~Unit1LayoutTest() override { platform::setErrorSink(previousSink); }
+    ~MultisiteLayoutTest() override { platform::setErrorSink(previousSink); }
 
     std::unique_ptr<TForm1> open(std::optional<char> mode = std::nullopt)
     {
@@ -294,7 +294,7 @@ protected:
     platform::ErrorSink previousSink;
 };
 
-TEST_F(Unit1LayoutTest, EveryControlSitsWhereItWasDesignedWithItsCaptionOrField)
+TEST_F(MultisiteLayoutTest, EveryControlSitsWhereItWasDesignedWithItsCaptionOrField)
 {
     auto form = open();
     for (const Designed& d : designed) {
@@ -334,7 +334,7 @@ TEST_F(Unit1LayoutTest, EveryControlSitsWhereItWasDesignedWithItsCaptionOrField)
     }
 }
 
-TEST_F(Unit1LayoutTest, TheWindowHoldsNoControlBeyondTheDesign)
+TEST_F(MultisiteLayoutTest, TheWindowHoldsNoControlBeyondTheDesign)
 {
     auto form = open();
     std::set<QString> names;
@@ -348,7 +348,7 @@ TEST_F(Unit1LayoutTest, TheWindowHoldsNoControlBeyondTheDesign)
     EXPECT_EQ(form->findChildren<widgets::Shape*>().size(), 28);
 }
 
-TEST_F(Unit1LayoutTest, WindowCaptionFontPanelsAndPlacement)
+TEST_F(MultisiteLayoutTest, WindowCaptionFontPanelsAndPlacement)
 {
     auto form = open();
     EXPECT_EQ(form->objectName(), QLatin1String("TForm1"));
@@ -371,7 +371,7 @@ TEST_F(Unit1LayoutTest, WindowCaptionFontPanelsAndPlacement)
     EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 2);
 }
 
-TEST_F(Unit1LayoutTest, ResizingStretchesThePanelsAndMovesNothingElse)
+TEST_F(MultisiteLayoutTest, ResizingStretchesThePanelsAndMovesNothingElse)
 {
     auto form = open();
     for (QSize size : {QSize(1200, 700), QSize(600, 300)}) {
@@ -388,7 +388,7 @@ TEST_F(Unit1LayoutTest, ResizingStretchesThePanelsAndMovesNothingElse)
     }
 }
 
-TEST_F(Unit1LayoutTest, TabWalksTheControlsInTheDesignedOrder)
+TEST_F(MultisiteLayoutTest, TabWalksTheControlsInTheDesignedOrder)
 {
     auto form = open();
     QStringList walked;
@@ -411,7 +411,7 @@ struct ModeCase {
     std::vector<const char*> hidden;
 };
 
-TEST_F(Unit1LayoutTest, DisplayModesHideTheirControlsOnly)
+TEST_F(MultisiteLayoutTest, DisplayModesHideTheirControlsOnly)
 {
     const ModeCase cases[] = {
         {'a', {}},

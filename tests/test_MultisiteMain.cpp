@@ -8,12 +8,12 @@ QString u(const char* s)
 }
 
 // The real multisite program on a data root and a session of its own.
-class Unit1MainTest : public RealProgramTest {
+class MultisiteMainTest : public RealProgramTest {
 protected:
     QProcess& launch(const QStringList& args = {}) { return RealProgramTest::launch("/multisite/multisite", args); }
 };
 
-TEST_F(Unit1MainTest, HelpAndABadModeAnswerWithoutADisplay)
+TEST_F(MultisiteMainTest, HelpAndABadModeAnswerWithoutADisplay)
 {
     env.insert(u("QT_QPA_PLATFORM"), u("xcb"));
     env.remove(u("DISPLAY"));
@@ -30,7 +30,7 @@ TEST_F(Unit1MainTest, HelpAndABadModeAnswerWithoutADisplay)
     EXPECT_FALSE(bad.readAllStandardError().isEmpty());
 }
 
-TEST_F(Unit1MainTest, OneCopyRunsASecondEndsQuietlyAndAKilledCopyIsTakenOver)
+TEST_F(MultisiteMainTest, OneCopyRunsASecondEndsQuietlyAndAKilledCopyIsTakenOver)
 {
     stampVisit();
     QProcess& first = launch();

@@ -43,7 +43,7 @@ inline void put(tables::Table* table, std::initializer_list<std::pair<const char
     table->post();
 }
 
-class SakuseiTest : public ::testing::Test {
+class SprainentryFixture : public ::testing::Test {
 protected:
     static inline const QDate today{2024, 6, 3};
 

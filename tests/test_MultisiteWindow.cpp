@@ -53,14 +53,14 @@ QString sampleFor(const tables::FieldDef& def)
 
 using Record = std::map<QString, QString>;
 
-class Unit1Test : public testing::Test {
+class MultisiteWindowTest : public testing::Test {
 protected:
-    Unit1Test()
+    MultisiteWindowTest()
     {
         qtApp();
         previousSink = platform::setErrorSink([this](QWidget*, const QString& m) { errors << m; });
     }
-    ~Unit1Test() override { platform::setErrorSink(previousSink); }
+    ~MultisiteWindowTest() override { platform::setErrorSink(previousSink); }
 
     void start() { start(db.folder()); }
     void start(const QString& folder)
@@ -153,7 +153,7 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-TEST_F(Unit1Test, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
+TEST_F(MultisiteWindowTest, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
 {
     start();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
@@ -170,7 +170,7 @@ TEST_F(Unit1Test, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
         EXPECT_EQ(t->state(), Table::State::Browse);
 }
 
-TEST_F(Unit1Test, StartUpEmptiesTheLastVisitAndKeepsThePatientAndRate)
+TEST_F(MultisiteWindowTest, StartUpEmptiesTheLastVisitAndKeepsThePatientAndRate)
 {
     start();
     fillRecords();
@@ -182,7 +182,7 @@ TEST_F(Unit1Test, StartUpEmptiesTheLastVisitAndKeepsThePatientAndRate)
     EXPECT_EQ(box("DBEdit4")->text(), QString());
 }
 
-TEST_F(Unit1Test, FullResetEmptiesFieldsBoxesAndIndicatorsButKeepsEdit6)
+TEST_F(MultisiteWindowTest, FullResetEmptiesFieldsBoxesAndIndicatorsButKeepsEdit6)
 {
     start();
     fillRecords();
@@ -213,12 +213,12 @@ void PrintTo(const SiteResetCase& c, std::ostream* os)
     *os << c.button;
 }
 
-class Unit1SiteResetTest : public Unit1Test, public testing::WithParamInterface<SiteResetCase> {};
+class MultisiteSiteResetTest : public MultisiteWindowTest, public testing::WithParamInterface<SiteResetCase> {};
 
 // Each site reset withdraws its own site's fees and nothing else. Sites 4
 // and 5 live only in their box, so their reset must not even post the
 // record, which the operator may be editing.
-TEST_P(Unit1SiteResetTest, EmptiesItsSiteOnly)
+TEST_P(MultisiteSiteResetTest, EmptiesItsSiteOnly)
 {
     const SiteResetCase& c = GetParam();
     start();
@@ -248,7 +248,7 @@ TEST_P(Unit1SiteResetTest, EmptiesItsSiteOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sites, Unit1SiteResetTest,
+    Sites, MultisiteSiteResetTest,
     testing::Values(
         SiteResetCase{"Button105", 1, {26, 1, 4, 7}, {u("後療料1"), u("温罨法料1"), u("電療料1"), u("冷罨法料1")}},
         SiteResetCase{"Button106", 2, {27, 2, 5, 8}, {u("後療料2"), u("温罨法料2"), u("電療料2"), u("冷罨法料2")}},
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         SiteResetCase{"Button108", 4, {}, {}}, SiteResetCase{"Button109", 5, {}, {}}),
     [](const testing::TestParamInfo<SiteResetCase>& info) { return std::string(info.param.button); });
 
-TEST_F(Unit1Test, ForceEditThenTypingThenEndEditStoresWhatWasTyped)
+TEST_F(MultisiteWindowTest, ForceEditThenTypingThenEndEditStoresWhatWasTyped)
 {
     start();
     press("Button76");
@@ -275,7 +275,7 @@ TEST_F(Unit1Test, ForceEditThenTypingThenEndEditStoresWhatWasTyped)
     EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
 }
 
-TEST_F(Unit1Test, ClosingTheWindowOrPressingBackStoresBothRecords)
+TEST_F(MultisiteWindowTest, ClosingTheWindowOrPressingBackStoresBothRecords)
 {
     for (bool byButton : {false, true}) {
         SCOPED_TRACE(byButton ? "戻る" : "window frame");
@@ -294,7 +294,7 @@ TEST_F(Unit1Test, ClosingTheWindowOrPressingBackStoresBothRecords)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST_F(Unit1Test, AFailedCloseKeepsTheWindowOpenAndReportsAgainAtEachAttempt)
+TEST_F(MultisiteWindowTest, AFailedCloseKeepsTheWindowOpenAndReportsAgainAtEachAttempt)
 {
     start();
     type("DBEdit3", u("Sato"));
@@ -322,7 +322,7 @@ struct BrokenDatabaseCase {
     int reportsAfterClose;
 };
 
-TEST_F(Unit1Test, ABrokenDatabaseIsReportedAndTheWindowStillOpensAndCloses)
+TEST_F(MultisiteWindowTest, ABrokenDatabaseIsReportedAndTheWindowStillOpensAndCloses)
 {
     const BrokenDatabaseCase cases[] = {
         {"missing folder", "", 2},
@@ -344,7 +344,7 @@ TEST_F(Unit1Test, ABrokenDatabaseIsReportedAndTheWindowStillOpensAndCloses)
     }
 }
 
-TEST_F(Unit1Test, AnErrorStopsTheHandlerAtThatStep)
+TEST_F(MultisiteWindowTest, AnErrorStopsTheHandlerAtThatStep)
 {
     db.sql(u("ALTER TABLE \"料金\" DROP COLUMN \"冷罨法料1\""));
     start();
@@ -360,7 +360,7 @@ TEST_F(Unit1Test, AnErrorStopsTheHandlerAtThatStep)
     EXPECT_EQ(box("Edit1")->text(), u("100")) << "after the failing step";
 }
 
-TEST_F(Unit1Test, InsuranceFreeFeeButtonEmptiesEdit6AndTouchesNoTable)
+TEST_F(MultisiteWindowTest, InsuranceFreeFeeButtonEmptiesEdit6AndTouchesNoTable)
 {
     start();
     fillBoxes();
@@ -372,14 +372,14 @@ TEST_F(Unit1Test, InsuranceFreeFeeButtonEmptiesEdit6AndTouchesNoTable)
     EXPECT_EQ(stored(tables::schema::FeeTable).at(u("氏名")), QString());
 }
 
-class Unit1HelpTest : public Unit1Test {
+class MultisiteHelpTest : public MultisiteWindowTest {
 protected:
-    Unit1HelpTest() : previousRoot(qgetenv("HARUNIRE_ROOT")) { qputenv("HARUNIRE_ROOT", db.root().toLocal8Bit()); }
-    ~Unit1HelpTest() override { qputenv("HARUNIRE_ROOT", previousRoot); }
+    MultisiteHelpTest() : previousRoot(qgetenv("HARUNIRE_ROOT")) { qputenv("HARUNIRE_ROOT", db.root().toLocal8Bit()); }
+    ~MultisiteHelpTest() override { qputenv("HARUNIRE_ROOT", previousRoot); }
     QByteArray previousRoot;
 };
 
-TEST_F(Unit1HelpTest, HelpStartsKikyoguideFromTheDataRootWithoutArguments)
+TEST_F(MultisiteHelpTest, HelpStartsKikyoguideFromTheDataRootWithoutArguments)
 {
     const QString program = db.root() + u("/kikyoguide");
     QFile script(program);
@@ -399,7 +399,7 @@ TEST_F(Unit1HelpTest, HelpStartsKikyoguideFromTheDataRootWithoutArguments)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST_F(Unit1HelpTest, HelpWithTheProgramMissingShowsNothing)
+TEST_F(MultisiteHelpTest, HelpWithTheProgramMissingShowsNothing)
 {
     start();
     const auto visibleWindows = [] {
@@ -416,7 +416,7 @@ TEST_F(Unit1HelpTest, HelpWithTheProgramMissingShowsNothing)
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(Unit1Test, WithTwoRecordsOnlyTheFirstIsTouched)
+TEST_F(MultisiteWindowTest, WithTwoRecordsOnlyTheFirstIsTouched)
 {
     db.sql(u("INSERT INTO \"料金\" (rowid, \"氏名\", \"初検料\", \"保険料金合計\") VALUES "
              "(1, 'first', 15500000, 20000000), (2, 'second', 15500000, 30000000)"));

@@ -28,16 +28,16 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-class Unit1Fixture : public testing::Test {
+class MultisiteFixture : public testing::Test {
 protected:
     using Record = std::map<QString, QString>;
 
-    Unit1Fixture()
+    MultisiteFixture()
     {
         qtApp();
         previousSink = platform::setErrorSink([this](QWidget*, const QString& message) { errors << message; });
     }
-    ~Unit1Fixture() override
+    ~MultisiteFixture() override
     {
         form.reset();
         platform::setErrorSink(previousSink);
