@@ -11,12 +11,6 @@
 #include <string>
 #include <vector>
 
-// Readable failures: QString as text rather than as UTF-16 code units.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 // The advisory notes, by button and check row.
 inline const QString note4r1 = QString::fromUtf8("参考　再検料で施療料1はありえない。");
 inline const QString note5r1 = QString::fromUtf8(

@@ -1,5 +1,6 @@
 #include "QtApp.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 #include "multisite/Unit1.h"
 
 #include "platform/ErrorBox.h"
@@ -17,11 +18,6 @@
 #include <set>
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The window as designed: every control, its panel, left, top, width and
 // height, and its caption (labels, buttons) or field (data-aware boxes).
@@ -278,9 +274,7 @@ protected:
     {
         qtApp();
         platform::installFonts();
-        previousSink = platform::setErrorSink([this](QWidget*, const QString& m) { errors << m; });
     }
-    ~MultisiteLayoutTest() override { platform::setErrorSink(previousSink); }
 
     std::unique_ptr<TForm1> open(std::optional<char> mode = std::nullopt)
     {
@@ -290,8 +284,7 @@ protected:
     }
 
     TempDatabase db;
-    QStringList errors;
-    platform::ErrorSink previousSink;
+    RecordedErrors errors;
 };
 
 TEST_F(MultisiteLayoutTest, EveryControlSitsWhereItWasDesignedWithItsCaptionOrField)
@@ -309,18 +302,18 @@ TEST_F(MultisiteLayoutTest, EveryControlSitsWhereItWasDesignedWithItsCaptionOrFi
         if (d.width)
             EXPECT_EQ(w->width(), d.width);
         else
-            EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(u(d.text))) << "caption clipped";
+            EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(u8(d.text))) << "caption clipped";
 
         const QString name = QString::fromLatin1(d.name);
         if (auto* label = qobject_cast<QLabel*>(w)) {
             EXPECT_TRUE(name.startsWith(QLatin1String("Label")));
-            EXPECT_EQ(label->text(), u(d.text));
+            EXPECT_EQ(label->text(), u8(d.text));
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {
             EXPECT_TRUE(name.startsWith(QLatin1String("Button")));
-            EXPECT_EQ(button->text(), u(d.text));
+            EXPECT_EQ(button->text(), u8(d.text));
         } else if (auto* box = qobject_cast<widgets::DBEdit*>(w)) {
             EXPECT_TRUE(name.startsWith(QLatin1String("DBEdit")));
-            EXPECT_EQ(box->dataField(), u(d.text));
+            EXPECT_EQ(box->dataField(), u8(d.text));
             EXPECT_EQ(box->dataSourceName(), QLatin1String(d.dataSource));
             EXPECT_FALSE(box->isReadOnly());
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -352,9 +345,9 @@ TEST_F(MultisiteLayoutTest, WindowCaptionFontPanelsAndPlacement)
 {
     auto form = open();
     EXPECT_EQ(form->objectName(), QLatin1String("TForm1"));
-    EXPECT_EQ(form->windowTitle(), u("多部位入力(体感サンプルソフト・負担率はランダムに強制設定)"));
+    EXPECT_EQ(form->windowTitle(), u8("多部位入力(体感サンプルソフト・負担率はランダムに強制設定)"));
     EXPECT_EQ(form->size(), QSize(911, 494));
-    EXPECT_EQ(form->font().family(), u("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(form->font().family(), u8("ＭＳ Ｐゴシック"));
     EXPECT_EQ(form->font().pixelSize(), 12);
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label31"))->font(), form->font());
 
