@@ -12,7 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-// Readable failures.
 using tables::Table;
 using widgets::DBEdit;
 using widgets::Ime;
