@@ -132,9 +132,7 @@ protected:
     template <class W = QWidget>
     W* control(const char* name) const
     {
-        W* w = window->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return findControl<W>(window.get(), QString::fromLatin1(name));
     }
     void press(const char* button) const { control<QPushButton>(button)->click(); }
 

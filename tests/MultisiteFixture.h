@@ -41,9 +41,7 @@ protected:
     template <class W = QWidget>
     W* control(const QString& name) const
     {
-        W* widget = form->findChild<W*>(name);
-        EXPECT_NE(widget, nullptr) << name.toStdString();
-        return widget;
+        return findControl<W>(form.get(), name);
     }
     void press(const QString& button) { control<QPushButton>(button)->click(); }
     void press(const char* button) { press(QString::fromLatin1(button)); }

@@ -74,9 +74,7 @@ protected:
     template <class W = QWidget>
     W* control(const QString& name) const
     {
-        W* w = window->findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
+        return findControl<W>(window.get(), name);
     }
     void click(const QString& button) const { control<QPushButton>(button)->click(); }
     // Types over the whole text of a box, as the operator does.
