@@ -5,6 +5,7 @@
 // replaced by recorders and fixed values.
 #include "QtApp.h"
 #include "RecordState.h"
+#include "TestHelpers.h"
 #include "multisite/Unit1.h"
 #include "sprainentry/sakusei.h"
 
@@ -102,7 +103,6 @@ protected:
     WindowTest()
     {
         qtApp();
-        platform::setErrorSink([this](QWidget*, const QString& message) { errors << message; });
         platform::setHelpLauncher([](const QString&) {});
         platform::setClock([] { return QDate(2024, 6, 3); });
         platform::setDraw([](int) { return 0; });
@@ -110,7 +110,6 @@ protected:
     ~WindowTest() override
     {
         window.reset();
-        platform::setErrorSink({});
         platform::setHelpLauncher({});
         platform::setClock({});
         platform::setDraw({});
@@ -133,9 +132,7 @@ protected:
     template <class W = QWidget>
     W* control(const char* name) const
     {
-        W* w = window->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return findControl<W>(window.get(), QString::fromLatin1(name));
     }
     void press(const char* button) const { control<QPushButton>(button)->click(); }
 
@@ -172,7 +169,7 @@ protected:
         type(control<QLineEdit>(box), text, leave);
     }
 
-    QStringList errors;
+    RecordedErrors errors;
     const Program* program = nullptr;
     std::unique_ptr<QWidget> window;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -34,7 +35,7 @@ protected:
         processes.push_back(std::make_unique<QProcess>());
         QProcess& p = *processes.back();
         p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + QString::fromUtf8(program), args);
+        p.start(inBuild(program), args);
         EXPECT_TRUE(p.waitForStarted()) << program;
         return p;
     }

@@ -2,6 +2,7 @@
 // A data root holding one calculated visit and the clinic's file, and
 // harunire-receipt run on it as a script would.
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 
 #include <QFile>
 #include <QProcess>
@@ -45,7 +46,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HARUNIRE_ROOT"), db.root());
         p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + QStringLiteral("/receipt/harunire-receipt"), args);
+        p.start(inBuild("/receipt/harunire-receipt"), args);
         EXPECT_TRUE(p.waitForFinished(60000));
         return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
     }

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 // A working record as one line of text, field by field in name order, so the
@@ -36,4 +37,17 @@ inline QString recordState(const tables::Table& table)
         parts << f->name() + u'=' + value;
     }
     return parts.join(u' ');
+}
+
+// A working record as stored in the data folder, field by field, read through
+// a table of its own; an empty (NULL) field reads as `empty`.
+inline std::map<QString, QString> storedFields(const QString& folder, const char* tableName,
+                                               const QString& empty = QString())
+{
+    tables::Table table(folder, QString::fromUtf8(tableName));
+    table.open();
+    std::map<QString, QString> record;
+    for (const tables::Field& f : table.fields())
+        record[f.name()] = f.isNull() ? empty : f.asString();
+    return record;
 }

@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "receipt/Clinic.h"
 #include "receipt/Error.h"
 
@@ -96,7 +97,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HARUNIRE_ROOT"), root.path());
         p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + QStringLiteral("/tools/harunire-initdb"), args);
+        p.start(inBuild("/tools/harunire-initdb"), args);
         EXPECT_TRUE(p.waitForFinished());
         err = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitCode();

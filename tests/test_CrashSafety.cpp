@@ -8,6 +8,7 @@
 // HARUNIRE_CRASH_SEED replays a run; the figures go to stdout for the soak.
 #include "RecordState.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 
 #include "tables/Error.h"
 #include "tables/Table.h"
@@ -65,7 +66,7 @@ protected:
         p.setProcessEnvironment(env);
         // A file, not a pipe: a session full of error messages must not block on a full pipe.
         p.setStandardErrorFile(errorFile);
-        p.start(qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + QStringLiteral("/tests/prog_crash_session"),
+        p.start(inBuild("/tests/prog_crash_session"),
                 {QString::fromUtf8(GetParam()), db.folder(), log, QString::number(seed)});
         ASSERT_TRUE(p.waitForStarted());
         while (untilReady && !p.readAllStandardOutput().contains("ready")) {

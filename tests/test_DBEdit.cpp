@@ -1,5 +1,6 @@
 #include "QtApp.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 
 #include "platform/ErrorBox.h"
 #include "tables/Error.h"
@@ -11,22 +12,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 using tables::Table;
 using widgets::DBEdit;
 using widgets::Ime;
 
 namespace {
-
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // Types text key by key, as a keyboard or an input method delivers it
 // (QTest::keyClicks only carries Latin-1).
@@ -41,19 +31,17 @@ class DBEditTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousSink = platform::setErrorSink([this](QWidget*, const QString& m) { errors << m; });
         fee.open();
         other = new QLineEdit(&window);
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
-    void TearDown() override { platform::setErrorSink(previousSink); }
 
     DBEdit* box(const char* field, Ime ime = Ime::Unchanged)
     {
         auto* b = new DBEdit(&window);
-        b->setDataField(u(field));
+        b->setDataField(u8(field));
         b->setIme(ime);
         b->setDataSource(&source);
         b->show();
@@ -63,16 +51,16 @@ protected:
     void store(const char* field, const QString& text)
     {
         fee.edit();
-        fee.fieldByName(u(field)).setAsString(text);
+        fee.fieldByName(u8(field)).setAsString(text);
         fee.post();
     }
-    QString inRecord(const char* field) { return fee.fieldByName(u(field)).asString(); }
+    QString inRecord(const char* field) { return fee.fieldByName(u8(field)).asString(); }
     // What the next program to open the table reads.
     QString stored(const char* field)
     {
-        Table reader(db.folder(), u(tables::schema::FeeTable));
+        Table reader(db.folder(), u8(tables::schema::FeeTable));
         reader.open();
-        return reader.fieldByName(u(field)).asString();
+        return reader.fieldByName(u8(field)).asString();
     }
     // Replaces the box's text the way the operator does: focus, select all, type, leave.
     void retype(DBEdit* b, const QString& text)
@@ -86,12 +74,11 @@ protected:
 
     QApplication& app = qtApp();
     TempDatabase db;
-    Table fee{db.folder(), u(tables::schema::FeeTable)};
+    Table fee{db.folder(), u8(tables::schema::FeeTable)};
     widgets::DataSource source{&fee};
     QWidget window;
     QLineEdit* other = nullptr;
-    QStringList errors;
-    platform::ErrorSink previousSink;
+    RecordedErrors errors;
 };
 
 TEST_F(DBEditTest, ShowsTheFieldAsTextAndFollowsOpenAndClose)
@@ -107,13 +94,13 @@ TEST_F(DBEditTest, ShowsTheFieldAsTextAndFollowsOpenAndClose)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         DBEdit* b = box(c.field);
-        store(c.field, u(c.written));
-        EXPECT_EQ(b->text(), u(c.shown));
+        store(c.field, u8(c.written));
+        EXPECT_EQ(b->text(), u8(c.shown));
         fee.close();
         EXPECT_EQ(b->text(), QString());
         fee.open();
-        EXPECT_EQ(b->text(), u(c.shown));
-        EXPECT_EQ(box(c.field)->text(), u(c.shown)) << "a box bound later shows the field at once";
+        EXPECT_EQ(b->text(), u8(c.shown));
+        EXPECT_EQ(box(c.field)->text(), u8(c.shown)) << "a box bound later shows the field at once";
     }
 }
 
@@ -141,15 +128,15 @@ TEST_F(DBEditTest, TypedTextSurvivesWritesToOtherFieldsButNotToItsOwn)
     type(typed, "500");
     type(overwritten, "佐藤");
 
-    fee.fieldByName(u("料金")).setAsString("7");
-    fee.fieldByName(u("氏名")).setAsString(u("鈴木"));
+    fee.fieldByName(u8("料金")).setAsString("7");
+    fee.fieldByName(u8("氏名")).setAsString(u8("鈴木"));
     EXPECT_EQ(typed->text(), "500");
-    EXPECT_EQ(overwritten->text(), u("鈴木")) << "the handler's write is what the record holds";
+    EXPECT_EQ(overwritten->text(), u8("鈴木")) << "the handler's write is what the record holds";
 
     fee.post();
     EXPECT_EQ(stored("保険外料金"), "500");
     EXPECT_EQ(stored("料金"), "7");
-    EXPECT_EQ(stored("氏名"), u("鈴木"));
+    EXPECT_EQ(stored("氏名"), u8("鈴木"));
 }
 
 TEST_F(DBEditTest, LeavingTheBoxPutsTheTextIntoTheRecordWithoutPosting)
@@ -197,12 +184,12 @@ TEST_F(DBEditTest, TextTheFieldCannotTakeIsReportedOnLeavingAndTheBoxShowsTheFie
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         errors.clear();
-        store(c.field, u(c.before));
+        store(c.field, u8(c.before));
         const QString shown = inRecord(c.field);
         DBEdit* b = box(c.field);
-        retype(b, u(c.typed));
+        retype(b, u8(c.typed));
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors.first().contains(u(c.typed))) << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().contains(u8(c.typed))) << errors.first().toStdString();
         EXPECT_EQ(b->text(), shown);
         EXPECT_EQ(inRecord(c.field), shown);
         fee.post();
@@ -238,13 +225,13 @@ TEST_F(DBEditTest, TextBoxesTakeOnlyWhatTheirShiftJisFieldHolds)
         QString shown;
     } cases[] = {
         {"負担率", Ime::Unchanged, "100%5", "100%"},
-        {"負担率", Ime::Unchanged, u("３割5"), u("３割")},
+        {"負担率", Ime::Unchanged, u8("３割5"), u8("３割")},
         {"氏名", Ime::Kanji, QString(31, u'a'), QString(30, u'a')},
         {"氏名", Ime::Kanji, QString(16, u'山'), QString(15, u'山')},
-        {"氏名", Ime::Kanji, u("山田한太郎"), u("山田太郎")},
-        {"氏名", Ime::Kanji, u("〜−"), u("～－")},
-        {"カナ氏名", Ime::Katakana, u("やまだ　ゆうこ"), u("ヤマダ　ユウコ")},
-        {"カナ氏名", Ime::Katakana, u("ささゝき"), u("ササヽキ")},
+        {"氏名", Ime::Kanji, u8("山田한太郎"), u8("山田太郎")},
+        {"氏名", Ime::Kanji, u8("〜−"), u8("～－")},
+        {"カナ氏名", Ime::Katakana, u8("やまだ　ゆうこ"), u8("ヤマダ　ユウコ")},
+        {"カナ氏名", Ime::Katakana, u8("ささゝき"), u8("ササヽキ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -260,9 +247,9 @@ TEST_F(DBEditTest, TextBoxesTakeOnlyWhatTheirShiftJisFieldHolds)
 
 TEST_F(DBEditTest, AStoredValueIsShownAsItIsEvenInAKatakanaBox)
 {
-    store("カナ氏名", u("やまだ"));
+    store("カナ氏名", u8("やまだ"));
     DBEdit* b = box("カナ氏名", Ime::Katakana);
-    EXPECT_EQ(b->text(), u("やまだ"));
+    EXPECT_EQ(b->text(), u8("やまだ"));
     EXPECT_FALSE(b->hasPendingText());
 }
 
@@ -282,9 +269,9 @@ TEST_F(DBEditTest, ImeSettingFromTheFormFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DBEdit b;
-        ASSERT_TRUE(b.setProperty("ime", u(c.name)));
+        ASSERT_TRUE(b.setProperty("ime", u8(c.name)));
         EXPECT_EQ(b.ime(), c.ime);
-        EXPECT_EQ(b.property("ime").toString(), u(c.name));
+        EXPECT_EQ(b.property("ime").toString(), u8(c.name));
         EXPECT_EQ(b.testAttribute(Qt::WA_InputMethodEnabled), c.inputMethod);
         EXPECT_EQ(b.inputMethodHints(), c.hints);
     }
@@ -292,7 +279,7 @@ TEST_F(DBEditTest, ImeSettingFromTheFormFile)
 
 TEST_F(DBEditTest, BoxesAreBoundByTheNamesTheFormGivesThem)
 {
-    Table extra{db.folder(), u(tables::schema::ExtraFeeTable)};
+    Table extra{db.folder(), u8(tables::schema::ExtraFeeTable)};
     extra.open();
     widgets::DataSource extraSource{&extra};
     QWidget form;
@@ -302,19 +289,19 @@ TEST_F(DBEditTest, BoxesAreBoundByTheNamesTheFormGivesThem)
     } boxes[] = {{"DataSource1", "氏名"}, {"DataSource3", "金属副子"}};
     for (const auto& b : boxes) {
         auto* edit = new DBEdit(&form);
-        edit->setProperty("dataSourceName", u(b.source));
-        edit->setProperty("dataField", u(b.field));
+        edit->setProperty("dataSourceName", u8(b.source));
+        edit->setProperty("dataField", u8(b.field));
     }
-    store("氏名", u("山田"));
+    store("氏名", u8("山田"));
     extra.edit();
-    extra.fieldByName(u("金属副子")).setAsString("1000");
+    extra.fieldByName(u8("金属副子")).setAsString("1000");
     extra.post();
 
     widgets::bindDataAwareBoxes(&form, {{"DataSource1", &source}, {"DataSource3", &extraSource}});
     const auto edits = form.findChildren<DBEdit*>();
     ASSERT_EQ(edits.size(), 2);
     EXPECT_EQ(edits[0]->dataSource(), &source);
-    EXPECT_EQ(edits[0]->text(), u("山田"));
+    EXPECT_EQ(edits[0]->text(), u8("山田"));
     EXPECT_EQ(edits[1]->dataSource(), &extraSource);
     EXPECT_EQ(edits[1]->text(), "1000");
 }

@@ -1,5 +1,6 @@
 #include "QtApp.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 
 #include "tables/Table.h"
 #include "widgets/DBEdit.h"
@@ -15,11 +16,6 @@ using widgets::DBEdit;
 
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // The fee and extra-fee tables of a fresh database, both open.
 class DataSourceTest : public ::testing::Test {
 protected:
@@ -31,7 +27,7 @@ protected:
     DBEdit* typedInto(DataSource* source, const char* field, const char* text)
     {
         auto* box = new DBEdit(&window);
-        box->setDataField(u(field));
+        box->setDataField(u8(field));
         box->setDataSource(source);
         QTest::keyClicks(box, QString::fromLatin1(text));
         return box;
@@ -39,8 +35,8 @@ protected:
 
     QApplication& app = qtApp();
     TempDatabase db;
-    std::unique_ptr<Table> fee = std::make_unique<Table>(db.folder(), u(tables::schema::FeeTable));
-    Table extra{db.folder(), u(tables::schema::ExtraFeeTable)};
+    std::unique_ptr<Table> fee = std::make_unique<Table>(db.folder(), u8(tables::schema::FeeTable));
+    Table extra{db.folder(), u8(tables::schema::ExtraFeeTable)};
     std::unique_ptr<DataSource> feeSource = std::make_unique<DataSource>(fee.get());
     DataSource extraSource{&extra};
     QWidget window;
@@ -54,7 +50,7 @@ TEST_F(DataSourceTest, APostHandsOverOnlyTheBoxesOfItsOwnTable)
     EXPECT_FALSE(feeBox->hasPendingText());
     EXPECT_TRUE(extraBox->hasPendingText());
     EXPECT_EQ(db.stored("保険外料金"), "integer:5000000");
-    EXPECT_EQ(extra.fieldByName(u("金属副子")).asString(), QString());
+    EXPECT_EQ(extra.fieldByName(u8("金属副子")).asString(), QString());
 }
 
 TEST_F(DataSourceTest, ABoxDestroyedWhileTypingTakesItsTextWithIt)

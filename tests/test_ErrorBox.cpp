@@ -1,4 +1,5 @@
 #include "QtApp.h"
+#include "TestHelpers.h"
 
 #include "platform/ErrorBox.h"
 #include "tables/Error.h"
@@ -12,15 +13,8 @@ namespace {
 
 class ErrorBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous = platform::setErrorSink([this](QWidget*, const QString& m) { shown << m; });
-    }
-    void TearDown() override { platform::setErrorSink(previous); }
-
     QApplication& app = qtApp();
-    QStringList shown;
-    platform::ErrorSink previous;
+    RecordedErrors shown;
 };
 
 TEST_F(ErrorBoxTest, TheGuardShowsWhatWasThrownAndStopsThere)

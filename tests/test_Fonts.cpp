@@ -1,15 +1,11 @@
 #include "QtApp.h"
+#include "TestHelpers.h"
 
 #include "platform/Fonts.h"
 
 #include <QFontInfo>
 #include <QLabel>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -3,6 +3,7 @@
 // windows' "ヘルプ"; the links harunire-initdb puts into the data root.
 #include "QtApp.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 
 #include "fees/Catalog.h"
 #include "help/Content.h"
@@ -37,14 +38,9 @@ namespace {
 
 using fees::Window;
 
-QString binDir()
-{
-    return qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR");
-}
-
 QString builtCollection(const help::Guide& guide)
 {
-    return binDir() + QStringLiteral("/help/") + QLatin1String(guide.program) + QStringLiteral(".qhc");
+    return inBuild("/help/") + QLatin1String(guide.program) + QStringLiteral(".qhc");
 }
 
 std::unique_ptr<QWidget> makeWindow(Window window, const QString& folder)
@@ -263,14 +259,14 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HARUNIRE_ROOT"), root.path());
         p.setProcessEnvironment(env);
-        p.start(binDir() + QStringLiteral("/tools/harunire-initdb"), {});
+        p.start(inBuild("/tools/harunire-initdb"), {});
         p.waitForFinished();
         return p.exitCode();
     }
     QString at(const char* name) const { return root.filePath(QLatin1String(name)); }
     static QString built(const char* name)
     {
-        return QFileInfo(binDir() + QStringLiteral("/help/") + QLatin1String(name)).canonicalFilePath();
+        return QFileInfo(inBuild("/help/") + QLatin1String(name)).canonicalFilePath();
     }
 
     QTemporaryDir root;
@@ -330,10 +326,6 @@ protected:
         qunsetenv("HARUNIRE_RAISE_LOG");
     }
     QString raiseLog() const { return runtime.filePath(QStringLiteral("raises")); }
-    QString socketOf(const char* program) const
-    {
-        return runtime.filePath(QStringLiteral("harunire-%1-%2").arg(::getuid()).arg(QLatin1String(program)));
-    }
     static bool waitFor(const std::function<bool()>& ready)
     {
         QDeadlineTimer deadline(15000);
@@ -387,7 +379,7 @@ TEST_F(HelpButton, StartsTheRealHelpAndASecondPressRaisesIt)
         ASSERT_NE(button, nullptr);
 
         button->click();
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(socketOf(guide.program)); }))
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(instanceSocket(runtime.path(), guide.program)); }))
             << "the help program started and is serving its window";
         EXPECT_EQ(helpsOfThisRoot().size(), 1);
 
@@ -426,7 +418,7 @@ TEST(HelpCommandLine, VersionHelpAndUnknownArguments)
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("DISPLAY"));
         p.setProcessEnvironment(env);
-        p.start(binDir() + QStringLiteral("/help/") + QLatin1String(c.program), {QString::fromLatin1(c.argument)});
+        p.start(inBuild("/help/") + QLatin1String(c.program), {QString::fromLatin1(c.argument)});
         ASSERT_TRUE(p.waitForFinished(10000));
         EXPECT_EQ(p.exitCode(), c.exitCode);
         const QByteArray said = c.exitCode == 0 ? p.readAllStandardOutput() : p.readAllStandardError();

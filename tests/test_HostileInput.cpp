@@ -4,6 +4,7 @@
 // has been posted.
 #include "BothWindows.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 
 #include "tables/Currency.h"
 #include "widgets/DBEdit.h"
@@ -13,11 +14,6 @@
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 struct Hostile {
     const char* what;
     QString text;
@@ -25,27 +21,27 @@ struct Hostile {
 };
 
 const Hostile hostileTexts[] = {
-    {"letters", u("abc"), false},
-    {"digits then letters", u("12abc"), false},
-    {"huge number", u("123456789012345678901234567890"), false},
-    {"just past the largest amount", u("922337203685478"), false},
-    {"huge negative", u("-99999999999999999999"), false},
-    {"many digits of a patient number", u("12345678901234567"), false},
-    {"exponent", u("1e3"), false},
-    {"huge exponent", u("1e999"), false},
-    {"many decimals", u("1.23456789"), false},
-    {"full-width digits", u("１２３"), false},
-    {"full-width letters", u("ＡＢＣ"), false},
-    {"sign alone", u("-"), false},
-    {"blanks", u("   "), false},
-    {"not a day", u("2024/02/30"), false},
+    {"letters", u8("abc"), false},
+    {"digits then letters", u8("12abc"), false},
+    {"huge number", u8("123456789012345678901234567890"), false},
+    {"just past the largest amount", u8("922337203685478"), false},
+    {"huge negative", u8("-99999999999999999999"), false},
+    {"many digits of a patient number", u8("12345678901234567"), false},
+    {"exponent", u8("1e3"), false},
+    {"huge exponent", u8("1e999"), false},
+    {"many decimals", u8("1.23456789"), false},
+    {"full-width digits", u8("１２３"), false},
+    {"full-width letters", u8("ＡＢＣ"), false},
+    {"sign alone", u8("-"), false},
+    {"blanks", u8("   "), false},
+    {"not a day", u8("2024/02/30"), false},
     {"NUL typed", QStringLiteral("12") + QChar(u'\0') + QStringLiteral("3"), false},
     {"NUL pasted", QStringLiteral("12") + QChar(u'\0') + QStringLiteral("3"), true},
     {"10,000 digits", QString(10000, u'9'), true},
-    {"10,000 katakana", u("ア").repeated(10000), true},
-    {"outside Shift_JIS", u("𠮷野家 한글 ☃"), false},
-    {"emoji", u("😀🏥"), false},
-    {"emoji pasted", u("ヤマダ😀"), true},
+    {"10,000 katakana", u8("ア").repeated(10000), true},
+    {"outside Shift_JIS", u8("𠮷野家 한글 ☃"), false},
+    {"emoji", u8("😀🏥"), false},
+    {"emoji pasted", u8("ヤマダ😀"), true},
 };
 
 // The value a field holds when it holds what `text` says, in the form a
@@ -192,8 +188,8 @@ TEST_P(HostileInput, HostileTextInAPlainBoxStopsTheCalculationOrIsStoredAsShown)
                 fee.open();
                 tables::Currency sum;
                 for (const char* field : plain.fields)
-                    sum += fee.fieldByName(u(field)).asCurrency();
-                EXPECT_EQ(sum.toText(), tables::Currency::fromText(shown.isEmpty() ? u("0") : shown).toText())
+                    sum += fee.fieldByName(u8(field)).asCurrency();
+                EXPECT_EQ(sum.toText(), tables::Currency::fromText(shown.isEmpty() ? u8("0") : shown).toText())
                     << "stored other than the box showed: " << shown.left(40).toStdString();
             }
             type(box, QString());

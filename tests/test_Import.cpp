@@ -2,6 +2,7 @@
 // tests write themselves and a real database in a temporary folder.
 #include "ParadoxFixture.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -16,11 +17,6 @@
 namespace {
 namespace s = tables::schema;
 using paradox::Installation;
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class Import : public testing::Test {
 protected:
@@ -37,8 +33,7 @@ protected:
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HARUNIRE_ROOT"), db.root());
         p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + QStringLiteral("/tools/harunire-initdb"),
-                QStringList{QStringLiteral("--import"), source()} + extra);
+        p.start(inBuild("/tools/harunire-initdb"), QStringList{QStringLiteral("--import"), source()} + extra);
         EXPECT_TRUE(p.waitForFinished(30000));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
@@ -51,7 +46,7 @@ protected:
         for (const auto& [table, fields] :
              {std::pair{s::FeeTable, s::feeFields()}, std::pair{s::ExtraFeeTable, s::extraFeeFields()},
               std::pair{s::BaseFeeTable, s::baseFeeFields()}}) {
-            all += db.value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(u(table))) + u'\n';
+            all += db.value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(u8(table))) + u'\n';
             for (const auto& f : fields)
                 all += db.stored(f.name, table) + u'\n';
         }
@@ -105,13 +100,13 @@ TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
         {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, QDate(2024, 2, 29), "text:2024-02-29"},
         {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, QDate(1, 1, 1), "text:0001-01-01"},
         {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, std::monostate{}, "null:"},
-        {&Installation::fee, s::FeeTable, "氏名", pxfAlpha, 30, paradox::sjis(u("山田 太郎")), "text:山田 太郎"},
-        {&Installation::fee, s::FeeTable, "カナ氏名", pxfAlpha, 30, paradox::sjis(u("ﾔﾏﾀﾞ ﾀﾛｳ")), "text:ﾔﾏﾀﾞ ﾀﾛｳ"},
+        {&Installation::fee, s::FeeTable, "氏名", pxfAlpha, 30, paradox::sjis(u8("山田 太郎")), "text:山田 太郎"},
+        {&Installation::fee, s::FeeTable, "カナ氏名", pxfAlpha, 30, paradox::sjis(u8("ﾔﾏﾀﾞ ﾀﾛｳ")), "text:ﾔﾏﾀﾞ ﾀﾛｳ"},
         // A wider source field is fine while the text fits the contract's bytes.
-        {&Installation::fee, s::FeeTable, "氏名", pxfAlpha, 40, paradox::sjis(u("髙橋～花子ⅱ①")), "text:髙橋～花子ⅱ①"},
+        {&Installation::fee, s::FeeTable, "氏名", pxfAlpha, 40, paradox::sjis(u8("髙橋～花子ⅱ①")), "text:髙橋～花子ⅱ①"},
         {&Installation::fee, s::FeeTable, "氏名", pxfAlpha, 30, std::monostate{}, "null:"},
-        {&Installation::fee, s::FeeTable, "負担率", pxfAlpha, 4, paradox::sjis(u("100%")), "text:100%"},
-        {&Installation::fee, s::FeeTable, "負担率", pxfAlpha, 4, paradox::sjis(u("３割")), "text:３割"},
+        {&Installation::fee, s::FeeTable, "負担率", pxfAlpha, 4, paradox::sjis(u8("100%")), "text:100%"},
+        {&Installation::fee, s::FeeTable, "負担率", pxfAlpha, 4, paradox::sjis(u8("３割")), "text:３割"},
         {&Installation::fee, s::FeeTable, "個人id", pxfNumber, 8, 12345.0, "real:12345.0"},
         {&Installation::fee, s::FeeTable, "個人id", pxfNumber, 8, std::monostate{}, "null:"},
         {&Installation::fee, s::FeeTable, "負傷部位数", pxfShort, 2, -32767L, "integer:-32767"},
@@ -123,12 +118,12 @@ TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
         SCOPED_TRACE(std::string(c.field) + " " + c.stored);
         old.remove();
         Installation inst;
-        paradox::column(inst.*c.table, c.field) = {u(c.field), c.type, c.size, c.value};
+        paradox::column(inst.*c.table, c.field) = {u8(c.field), c.type, c.size, c.value};
         ASSERT_TRUE(inst.writeTo(source()));
         const Run r = run({QStringLiteral("--replace")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_EQ(db.stored(c.field, c.tableName), u(c.stored));
-        EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(u(c.tableName))), u"1");
+        EXPECT_EQ(db.stored(c.field, c.tableName), u8(c.stored));
+        EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(u8(c.tableName))), u"1");
     }
 }
 
@@ -140,56 +135,56 @@ TEST_F(Import, FillsAFreshDatabaseFromTheFirstRecords)
     ASSERT_TRUE(in.writeTo(source()));
     const Run r = run();
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u("integer:15500000"));
-    EXPECT_EQ(db.stored("電療料3", s::BaseFeeTable), u("integer:1000000"));
-    EXPECT_EQ(db.stored("氏名"), u("text:ab"));
-    EXPECT_EQ(db.stored("金属副子", s::ExtraFeeTable), u("integer:1000000"));
-    EXPECT_TRUE(r.out.contains(u("取り込みました"))) << r.out.toStdString();
+    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u8("integer:15500000"));
+    EXPECT_EQ(db.stored("電療料3", s::BaseFeeTable), u8("integer:1000000"));
+    EXPECT_EQ(db.stored("氏名"), u8("text:ab"));
+    EXPECT_EQ(db.stored("金属副子", s::ExtraFeeTable), u8("integer:1000000"));
+    EXPECT_TRUE(r.out.contains(u8("取り込みました"))) << r.out.toStdString();
 
     // With no database at all, it is created with the imported records.
     QDir(db.folder()).removeRecursively();
     ASSERT_EQ(run().code, 0);
-    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u("integer:15500000"));
-    EXPECT_EQ(db.stored("年月日"), u("text:2024-03-01"));
+    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u8("integer:15500000"));
+    EXPECT_EQ(db.stored("年月日"), u8("text:2024-03-01"));
 }
 
 TEST_F(Import, FindsTheTablesWhateverTheCaseOrEncodingOfTheirNames)
 {
     QDir().mkpath(source());
-    ASSERT_TRUE(paradox::write(source() + u("/料金.db"), in.fee));
+    ASSERT_TRUE(paradox::write(source() + u8("/料金.db"), in.fee));
     // An empty table gives an empty working record.
-    ASSERT_TRUE(paradox::write(source() + u("/料金2.DB"), in.extraFee, 0));
+    ASSERT_TRUE(paradox::write(source() + u8("/料金2.DB"), in.extraFee, 0));
     // Unpacked from an old archive: the name in its Shift_JIS bytes.
-    ASSERT_TRUE(paradox::write(source() + u("/base"), in.baseFee, 3));
-    ASSERT_EQ(std::rename(QFile::encodeName(source() + u("/base")).constData(),
-                          (QFile::encodeName(source()) + '/' + paradox::sjis(u("捻挫打撲基料金.Db"))).constData()),
+    ASSERT_TRUE(paradox::write(source() + u8("/base"), in.baseFee, 3));
+    ASSERT_EQ(std::rename(QFile::encodeName(source() + u8("/base")).constData(),
+                          (QFile::encodeName(source()) + '/' + paradox::sjis(u8("捻挫打撲基料金.Db"))).constData()),
               0);
-    db.sql(u("UPDATE \"料金2\" SET \"金属副子\" = NULL"));
-    db.sql(u("INSERT INTO \"料金2\" (\"金属副子\") VALUES (5)"));
+    db.sql(u8("UPDATE \"料金2\" SET \"金属副子\" = NULL"));
+    db.sql(u8("INSERT INTO \"料金2\" (\"金属副子\") VALUES (5)"));
     const Run r = run({QStringLiteral("--replace")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(db.stored("氏名"), u("text:ab"));
-    EXPECT_EQ(db.stored("金属副子", s::ExtraFeeTable), u("null:"));
-    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u("integer:1000000"));
-    std::remove((QFile::encodeName(source()) + '/' + paradox::sjis(u("捻挫打撲基料金.Db"))).constData());
+    EXPECT_EQ(db.stored("氏名"), u8("text:ab"));
+    EXPECT_EQ(db.stored("金属副子", s::ExtraFeeTable), u8("null:"));
+    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u8("integer:1000000"));
+    std::remove((QFile::encodeName(source()) + '/' + paradox::sjis(u8("捻挫打撲基料金.Db"))).constData());
 }
 
 TEST_F(Import, ListsAndSkipsFieldsOfALaterVersion)
 {
-    in.baseFee.push_back({u("新しい料金"), pxfCurrency, 8, 9.0});
-    in.fee.push_back({u("備考"), pxfMemoBLOb, 20, std::monostate{}});
+    in.baseFee.push_back({u8("新しい料金"), pxfCurrency, 8, 9.0});
+    in.fee.push_back({u8("備考"), pxfMemoBLOb, 20, std::monostate{}});
     ASSERT_TRUE(in.writeTo(source()));
     const Run r = run();
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(u("取り込まない項目: 新しい料金（通貨 $）"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(u("取り込まない項目: 備考（メモ M）"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(u8("取り込まない項目: 新しい料金（通貨 $）"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(u8("取り込まない項目: 備考（メモ M）"))) << r.out.toStdString();
 }
 
 // --dry-run lists field by field what would be stored, marks what differs
 // from the current record, and changes neither side.
 TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
 {
-    db.sql(u("INSERT INTO \"料金\" (\"氏名\", \"初検料\") VALUES ('佐藤', 10000)"));
+    db.sql(u8("INSERT INTO \"料金\" (\"氏名\", \"初検料\") VALUES ('佐藤', 10000)"));
     paradox::column(in.baseFee, "初検料").value = 1550.0;
     ASSERT_TRUE(in.writeTo(source()));
     const QString before = snapshot(), files = sourceState();
@@ -200,7 +195,7 @@ TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
          {"料金 ← 料金.DB\n", "  * 氏名 = 「ab」（現在: 「佐藤」）\n", "  * 初検料 = 100（現在: 1）\n",
           "  * 一部位目 = 1（現在: 空）\n", "捻挫打撲基料金 ← 捻挫打撲基料金.DB\n", "    初検料 = 1550\n",
           "--dry-run: 何も変更していません。\n"})
-        EXPECT_TRUE(r.out.contains(u(line))) << line << "\n" << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(u8(line))) << line << "\n" << r.out.toStdString();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(sourceState(), files);
 
@@ -208,34 +203,34 @@ TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
     QDir(db.folder()).removeRecursively();
     const Run fresh = run({QStringLiteral("--dry-run")});
     EXPECT_EQ(fresh.code, 0) << fresh.err.toStdString();
-    EXPECT_TRUE(fresh.out.contains(u("  * 初検料 = 1550\n"))) << fresh.out.toStdString();
+    EXPECT_TRUE(fresh.out.contains(u8("  * 初検料 = 1550\n"))) << fresh.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(db.folder()));
 }
 
 TEST_F(Import, ReplacesHeldRecordsOnlyWhenAskedTo)
 {
-    db.sql(u("INSERT INTO \"料金\" (\"氏名\") VALUES ('佐藤')"));
+    db.sql(u8("INSERT INTO \"料金\" (\"氏名\") VALUES ('佐藤')"));
     ASSERT_TRUE(in.writeTo(source()));
     const QString before = snapshot(), files = sourceState();
 
     const Run refused = run();
     EXPECT_EQ(refused.code, 1);
-    EXPECT_TRUE(refused.err.contains(u("--replace"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(u8("--replace"))) << refused.err.toStdString();
     EXPECT_EQ(snapshot(), before);
 
     const Run replaced = run({QStringLiteral("--replace")});
     ASSERT_EQ(replaced.code, 0) << replaced.err.toStdString();
-    EXPECT_EQ(db.stored("氏名"), u("text:ab"));
+    EXPECT_EQ(db.stored("氏名"), u8("text:ab"));
     EXPECT_EQ(sourceState(), files);
 
     // All three records are one transaction: a table that cannot take its
     // record leaves the others as they were.
-    db.sql(u("UPDATE \"料金\" SET \"氏名\" = '佐藤'"));
-    db.sql(u("ALTER TABLE \"料金2\" DROP COLUMN \"夜間暴風難路\""));
+    db.sql(u8("UPDATE \"料金\" SET \"氏名\" = '佐藤'"));
+    db.sql(u8("ALTER TABLE \"料金2\" DROP COLUMN \"夜間暴風難路\""));
     const QString held = snapshot();
     const Run failed = run({QStringLiteral("--replace")});
     EXPECT_EQ(failed.code, 1);
-    EXPECT_TRUE(failed.err.contains(u("何も変更していません"))) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(u8("何も変更していません"))) << failed.err.toStdString();
     EXPECT_EQ(snapshot(), held);
 }
 
@@ -245,7 +240,7 @@ TEST_F(Import, SaysSoWhenTheDatabaseAlreadyHoldsTheImport)
     ASSERT_EQ(run().code, 0);
     const Run again = run();
     EXPECT_EQ(again.code, 0) << again.err.toStdString();
-    EXPECT_TRUE(again.out.contains(u("既にこの内容です"))) << again.out.toStdString();
+    EXPECT_TRUE(again.out.contains(u8("既にこの内容です"))) << again.out.toStdString();
 }
 
 // Each bad input is refused with a message naming the file (and the field
@@ -254,7 +249,7 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
 {
     const auto at = [](const char* file, long offset, QByteArray bytes) {
         return [=](const QString& dir) {
-            QFile f(dir + u'/' + u(file));
+            QFile f(dir + u'/' + u8(file));
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             f.seek(offset);
             f.write(bytes);
@@ -262,7 +257,7 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
     };
     const auto setField = [](paradox::Table Installation::*table, const char* field, int type, int size,
                              paradox::Value value) {
-        return [=](Installation& i) { paradox::column(i.*table, field) = {u(field), type, size, value}; };
+        return [=](Installation& i) { paradox::column(i.*table, field) = {u8(field), type, size, value}; };
     };
     using Edit = std::function<void(Installation&)>;
     using Damage = std::function<void(const QString&)>;
@@ -273,15 +268,15 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
         std::vector<const char*> message;
     };
     const Case cases[] = {
-        {"missing table", {}, [](const QString& d) { QFile::remove(d + u("/料金2.db")); }, {"料金2.DB がありません"}},
+        {"missing table", {}, [](const QString& d) { QFile::remove(d + u8("/料金2.db")); }, {"料金2.DB がありません"}},
         {"table found twice",
          {},
-         [](const QString& d) { QFile::copy(d + u("/料金.DB"), d + u("/料金.db")); },
+         [](const QString& d) { QFile::copy(d + u8("/料金.DB"), d + u8("/料金.db")); },
          {"料金.DB", "2 個"}},
         {"not a Paradox table",
          {},
          [](const QString& d) {
-             QFile f(d + u("/料金.DB"));
+             QFile f(d + u8("/料金.DB"));
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray(4096, 'x'));
          },
@@ -289,26 +284,26 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
         {"an index, not a data table", {}, at("料金.DB", 4, QByteArray(1, '\1')), {"料金.DB", "索引"}},
         {"truncated",
          {},
-         [](const QString& d) { QFile::resize(d + u("/捻挫打撲基料金.DB"), 3000); },
+         [](const QString& d) { QFile::resize(d + u8("/捻挫打撲基料金.DB"), 3000); },
          {"捻挫打撲基料金.DB", "途中で切れています"}},
         {"too short for a header",
          {},
-         [](const QString& d) { QFile::resize(d + u("/料金.DB"), 40); },
+         [](const QString& d) { QFile::resize(d + u8("/料金.DB"), 40); },
          {"料金.DB", "ヘッダーがありません"}},
         {"block chain loops", {}, at("料金2.db", 0x800, QByteArray("\1\0", 2)), {"料金2.db", "ブロックのつながり"}},
         {"record count beyond the blocks", {}, at("料金.DB", 6, QByteArray("\5\0", 2)), {"料金.DB", "件数"}},
         {"field sizes disagree with the record", {}, at("料金2.db", 0x79, QByteArray(1, '\4')), {"料金2.db", "項目"}},
         {"encrypted", {}, at("料金.DB", 0x5C, QByteArray("\1\2\3\4", 4)), {"料金.DB", "暗号化"}},
         {"missing field",
-         [](Installation& i) { std::erase_if(i.fee, [](const auto& c) { return c.name == u("ニ部位目"); }); },
+         [](Installation& i) { std::erase_if(i.fee, [](const auto& c) { return c.name == u8("ニ部位目"); }); },
          {},
          {"料金.DB の 1 件目、項目「ニ部位目」", "ありません"}},
         {"field of an unexpected type",
-         setField(&Installation::baseFee, "初検料", pxfAlpha, 8, paradox::sjis(u("1550"))),
+         setField(&Installation::baseFee, "初検料", pxfAlpha, 8, paradox::sjis(u8("1550"))),
          {},
          {"捻挫打撲基料金.DB の 1 件目、項目「初検料」", "文字 A", "CURRENCY"}},
         {"date field as text",
-         setField(&Installation::fee, "年月日", pxfAlpha, 10, paradox::sjis(u("2024/03/01"))),
+         setField(&Installation::fee, "年月日", pxfAlpha, 10, paradox::sjis(u8("2024/03/01"))),
          {},
          {"項目「年月日」", "DATE"}},
         {"undecodable text",
@@ -316,7 +311,7 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
          {},
          {"料金.DB の 1 件目、項目「氏名」", "Shift_JIS"}},
         {"text too long for the field",
-         setField(&Installation::fee, "負担率", pxfAlpha, 8, paradox::sjis(u("３割負担"))),
+         setField(&Installation::fee, "負担率", pxfAlpha, 8, paradox::sjis(u8("３割負担"))),
          {},
          {"項目「負担率」", "4 バイト"}},
         {"amount not a number",
@@ -353,13 +348,13 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
         ASSERT_TRUE(inst.writeTo(source()));
         if (c.damage)
             c.damage(source());
-        db.sql(u("INSERT OR REPLACE INTO \"料金\" (rowid, \"氏名\") VALUES (1, '佐藤')"));
+        db.sql(u8("INSERT OR REPLACE INTO \"料金\" (rowid, \"氏名\") VALUES (1, '佐藤')"));
         const QString before = snapshot();
         const Run r = run({QStringLiteral("--replace")});
         EXPECT_EQ(r.code, 1) << r.out.toStdString();
         for (const char* part : c.message)
-            EXPECT_TRUE(r.err.contains(u(part))) << part << " in: " << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(u("何も取り込んでいません"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(u8(part))) << part << " in: " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(u8("何も取り込んでいません"))) << r.err.toStdString();
         EXPECT_EQ(snapshot(), before);
     }
 }

@@ -1,4 +1,5 @@
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 #include "tables/Error.h"
 #include "tables/Table.h"
 #include "tools/InitDb.h"
@@ -13,11 +14,6 @@
 using namespace tables;
 
 namespace {
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QString samplePriceText()
 {
     QFile f(QStringLiteral(HARUNIRE_SOURCE_DIR "/data/prices.txt"));
@@ -31,7 +27,7 @@ TEST(InitDb, CreatesTheContractsTablesColumnsAndTypes)
     for (const auto& [table, fields] :
          {std::pair{schema::FeeTable, schema::feeFields()}, std::pair{schema::ExtraFeeTable, schema::extraFeeFields()},
           std::pair{schema::BaseFeeTable, schema::baseFeeFields()}}) {
-        const QString t = u(table);
+        const QString t = u8(table);
         EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1')").arg(t)),
                   QString::number(fields.size()))
             << table;
@@ -42,36 +38,36 @@ TEST(InitDb, CreatesTheContractsTablesColumnsAndTypes)
                 f.declaredType())
                 << table << "." << f.name;
     }
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金\"")), "0");
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金2\"")), "0");
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
-    EXPECT_EQ(db.stored("初検料", schema::BaseFeeTable), u("integer:15500000"));
-    EXPECT_EQ(db.stored("長期逓減率", schema::BaseFeeTable), u("integer:7500"));
-    EXPECT_EQ(db.stored("電療料3", schema::BaseFeeTable), u("integer:200000"));
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "0");
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金2\"")), "0");
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
+    EXPECT_EQ(db.stored("初検料", schema::BaseFeeTable), u8("integer:15500000"));
+    EXPECT_EQ(db.stored("長期逓減率", schema::BaseFeeTable), u8("integer:7500"));
+    EXPECT_EQ(db.stored("電療料3", schema::BaseFeeTable), u8("integer:200000"));
 }
 
 TEST(InitDb, LeavesAnExistingDatabaseAlone)
 {
     TempDatabase db;
-    db.sql(u("UPDATE \"捻挫打撲基料金\" SET \"初検料\" = 1"));
+    db.sql(u8("UPDATE \"捻挫打撲基料金\" SET \"初検料\" = 1"));
     EXPECT_FALSE(tools::createDatabase(db.folder()));
-    EXPECT_EQ(db.stored("初検料", schema::BaseFeeTable), u("integer:1"));
+    EXPECT_EQ(db.stored("初検料", schema::BaseFeeTable), u8("integer:1"));
 }
 
 TEST(InitDb, LoadsAClinicsOwnPriceList)
 {
     TempDatabase db;
     QString text = samplePriceText();
-    text.replace(u("初検料 = 1550"), u("初検料 = 1600.5"));
-    tools::loadPrices(db.folder(), tools::parsePrices(text, u("own.txt")));
-    EXPECT_EQ(db.stored("初検料", schema::BaseFeeTable), u("integer:16005000"));
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
+    text.replace(u8("初検料 = 1550"), u8("初検料 = 1600.5"));
+    tools::loadPrices(db.folder(), tools::parsePrices(text, u8("own.txt")));
+    EXPECT_EQ(db.stored("初検料", schema::BaseFeeTable), u8("integer:16005000"));
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
 
     QTemporaryDir fresh; // and creates the database where there is none
-    tools::loadPrices(fresh.filePath(u("sa")), tools::parsePrices(text, u("own.txt")));
-    Table base(fresh.filePath(u("sa")), u(schema::BaseFeeTable));
+    tools::loadPrices(fresh.filePath(u8("sa")), tools::parsePrices(text, u8("own.txt")));
+    Table base(fresh.filePath(u8("sa")), u8(schema::BaseFeeTable));
     base.open();
-    EXPECT_EQ(base.fieldByName(u("初検料")).asString(), "1600.5");
+    EXPECT_EQ(base.fieldByName(u8("初検料")).asString(), "1600.5");
 }
 
 TEST(InitDb, RefusesABadPriceListNamingTheLine)
@@ -93,31 +89,25 @@ TEST(InitDb, RefusesABadPriceListNamingTheLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
         QString text = sample;
-        text.replace(u(c.from), u(c.to));
+        text.replace(u8(c.from), u8(c.to));
         try {
-            tools::parsePrices(text, u("own.txt"));
+            tools::parsePrices(text, u8("own.txt"));
             ADD_FAILURE() << "accepted";
         } catch (const ConversionError& e) {
-            EXPECT_TRUE(e.message().contains(u(c.says))) << e.what();
-            EXPECT_TRUE(e.message().contains(u("own.txt"))) << e.what();
+            EXPECT_TRUE(e.message().contains(u8(c.says))) << e.what();
+            EXPECT_TRUE(e.message().contains(u8("own.txt"))) << e.what();
         }
     }
-}
-
-int modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 // Posts a record so the log and its index exist beside the database, and
 // keeps them open for as long as it lives.
 struct OpenDatabase {
-    explicit OpenDatabase(const QString& folder) : fee(folder, u(schema::FeeTable))
+    explicit OpenDatabase(const QString& folder) : fee(folder, u8(schema::FeeTable))
     {
         fee.open();
         fee.edit();
-        fee.fieldByName(u("氏名")).setAsString(u("山田"));
+        fee.fieldByName(u8("氏名")).setAsString(u8("山田"));
         fee.post();
     }
     Table fee;
@@ -128,15 +118,15 @@ TEST(InitDb, MakesTheRootTheFolderAndEveryFileOfTheDatabasePrivateWhateverTheUma
     for (const mode_t mask : {0000, 0022, 0027, 0077, 0777}) {
         SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
         QTemporaryDir dir;
-        const QString root = dir.filePath(u("harunire")), folder = root + u("/sa"),
-                      file = folder + u("/tables.sqlite3");
+        const QString root = dir.filePath(u8("harunire")), folder = root + u8("/sa"),
+                      file = folder + u8("/tables.sqlite3");
         const mode_t was = ::umask(mask);
         tools::createDatabase(folder);
         OpenDatabase open(folder);
         ::umask(was);
         EXPECT_EQ(modeOf(root), 0700);
         EXPECT_EQ(modeOf(folder), 0700);
-        for (const QString& f : {file, file + u("-wal"), file + u("-shm")})
+        for (const QString& f : {file, file + u8("-wal"), file + u8("-shm")})
             EXPECT_EQ(modeOf(f), 0600) << f.toStdString();
         EXPECT_TRUE(tools::exposureWarnings(root, folder).isEmpty());
     }
@@ -158,9 +148,9 @@ TEST(InitDb, LeavesTheModesItFindsAndNamesEachExposedOneWithItsFix)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << " " << std::oct << c.mode);
         QTemporaryDir dir;
-        const QString root = dir.filePath(u("harunire")), folder = root + u("/sa");
+        const QString root = dir.filePath(u8("harunire")), folder = root + u8("/sa");
         tools::createDatabase(folder);
-        const QString path = dir.filePath(u(c.path));
+        const QString path = dir.filePath(u8(c.path));
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.mode)), 0);
         EXPECT_FALSE(tools::createDatabase(folder));
         tools::loadPrices(folder, tools::samplePrices());
@@ -168,8 +158,8 @@ TEST(InitDb, LeavesTheModesItFindsAndNamesEachExposedOneWithItsFix)
         EXPECT_EQ(modeOf(path), c.mode) << "a mode we did not create was changed";
         const QStringList warnings = tools::exposureWarnings(root, folder);
         const QString joined = warnings.join(u'\n');
-        EXPECT_TRUE(joined.contains(u(c.fix) + u(" '") + path + u("'"))) << joined.toStdString();
-        EXPECT_TRUE(joined.contains(u("他のアカウント"))) << joined.toStdString();
+        EXPECT_TRUE(joined.contains(u8(c.fix) + u8(" '") + path + u8("'"))) << joined.toStdString();
+        EXPECT_TRUE(joined.contains(u8("他のアカウント"))) << joined.toStdString();
     }
 }
 
@@ -177,16 +167,16 @@ TEST(InitDb, ExportedPricesLoadBackToTheIdenticalRecord)
 {
     TempDatabase db;
     // Decimals down to the ten-thousandth, a zero, a large amount and the rate.
-    db.sql(u("UPDATE \"捻挫打撲基料金\" SET \"初検料\" = 16005000, \"再検料\" = 1, \"往療料上限\" = 0,"
-             " \"大腿骨整復料\" = 123456789012345, \"長期逓減率\" = 7500, \"電療料3\" = -25000"));
+    db.sql(u8("UPDATE \"捻挫打撲基料金\" SET \"初検料\" = 16005000, \"再検料\" = 1, \"往療料上限\" = 0,"
+              " \"大腿骨整復料\" = 123456789012345, \"長期逓減率\" = 7500, \"電療料3\" = -25000"));
     const QString text = tools::exportPrices(db.folder());
-    EXPECT_TRUE(text.contains(u("初検料 = 1600.5\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(u("再検料 = 0.0001\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u8("初検料 = 1600.5\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u8("再検料 = 0.0001\n"))) << text.toStdString();
 
     TempDatabase other; // holds the sample list until the export is loaded over it
-    tools::loadPrices(other.folder(), tools::parsePrices(text, u("exported.txt")));
+    tools::loadPrices(other.folder(), tools::parsePrices(text, u8("exported.txt")));
     for (const auto& f : schema::baseFeeFields()) {
-        const QString q = u("SELECT quote(\"%1\") FROM \"捻挫打撲基料金\"").arg(f.qname());
+        const QString q = u8("SELECT quote(\"%1\") FROM \"捻挫打撲基料金\"").arg(f.qname());
         EXPECT_EQ(db.value(q).toStdString(), other.value(q).toStdString()) << f.name;
     }
 }
@@ -194,10 +184,10 @@ TEST(InitDb, ExportedPricesLoadBackToTheIdenticalRecord)
 TEST(InitDb, AnEmptyPriceIsExportedAsACommentTheLoadThenAsksFor)
 {
     TempDatabase db;
-    db.sql(u("UPDATE \"捻挫打撲基料金\" SET \"再検料\" = NULL"));
+    db.sql(u8("UPDATE \"捻挫打撲基料金\" SET \"再検料\" = NULL"));
     const QString text = tools::exportPrices(db.folder());
-    EXPECT_TRUE(text.contains(u("# 再検料 ="))) << text.toStdString();
-    EXPECT_THROW(tools::parsePrices(text, u("exported.txt")), ConversionError);
+    EXPECT_TRUE(text.contains(u8("# 再検料 ="))) << text.toStdString();
+    EXPECT_THROW(tools::parsePrices(text, u8("exported.txt")), ConversionError);
 }
 
 class InitDbCommand : public testing::Test {
@@ -212,13 +202,13 @@ protected:
     {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(u("HARUNIRE_ROOT"), root.path());
+        env.insert(u8("HARUNIRE_ROOT"), root.path());
         p.setProcessEnvironment(env);
         p.start(tool, args);
         p.waitForFinished(20000);
         return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
     }
-    const QString tool = qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + u("/tools/harunire-initdb");
+    const QString tool = inBuild("/tools/harunire-initdb");
     QTemporaryDir root;
 };
 
@@ -226,50 +216,50 @@ TEST_F(InitDbCommand, CreatesOnceAndSaysSo)
 {
     auto [rc1, out1] = run({});
     EXPECT_EQ(rc1, 0);
-    EXPECT_TRUE(out1.contains(u("を作りました"))) << out1.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(root.filePath(u("sa/tables.sqlite3"))));
+    EXPECT_TRUE(out1.contains(u8("を作りました"))) << out1.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root.filePath(u8("sa/tables.sqlite3"))));
     auto [rc2, out2] = run({});
     EXPECT_EQ(rc2, 0);
-    EXPECT_TRUE(out2.contains(u("すでにあります"))) << out2.toStdString();
+    EXPECT_TRUE(out2.contains(u8("すでにあります"))) << out2.toStdString();
 
-    QFile bad(root.filePath(u("bad.txt")));
+    QFile bad(root.filePath(u8("bad.txt")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("# comment\n初検料 = abc\n");
     bad.close();
-    auto [rc3, out3] = run({u("--prices"), bad.fileName()});
+    auto [rc3, out3] = run({u8("--prices"), bad.fileName()});
     EXPECT_EQ(rc3, 1);
-    EXPECT_TRUE(out3.contains(u("2 行目"))) << out3.toStdString();
+    EXPECT_TRUE(out3.contains(u8("2 行目"))) << out3.toStdString();
 }
 TEST_F(InitDbCommand, ExportsThePriceListToStandardOutputOrAFile)
 {
     ASSERT_EQ(run({}).first, 0);
-    QFile own(root.filePath(u("own.txt")));
+    QFile own(root.filePath(u8("own.txt")));
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
-    own.write(samplePriceText().replace(u("再検料 = 410"), u("再検料 = 412.25")).toUtf8());
+    own.write(samplePriceText().replace(u8("再検料 = 410"), u8("再検料 = 412.25")).toUtf8());
     own.close();
-    ASSERT_EQ(run({u("--prices"), own.fileName()}).first, 0);
+    ASSERT_EQ(run({u8("--prices"), own.fileName()}).first, 0);
 
-    const auto [rc, out] = run({u("--export-prices")});
+    const auto [rc, out] = run({u8("--export-prices")});
     EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(out.contains(u("\n再検料 = 412.25\n"))) << out.toStdString();
-    const QString file = root.filePath(u("exported.txt"));
-    EXPECT_EQ(run({u("--export-prices"), file}).first, 0);
+    EXPECT_TRUE(out.contains(u8("\n再検料 = 412.25\n"))) << out.toStdString();
+    const QString file = root.filePath(u8("exported.txt"));
+    EXPECT_EQ(run({u8("--export-prices"), file}).first, 0);
     QFile exported(file);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(exported.readAll()).toStdString(), out.toStdString());
 
-    EXPECT_EQ(run({u("--export-prices"), root.filePath(u("no/such/folder/x.txt"))}).first, 1);
-    EXPECT_EQ(run({u("--export-prices"), u("--prices"), own.fileName()}).first, 2);
+    EXPECT_EQ(run({u8("--export-prices"), root.filePath(u8("no/such/folder/x.txt"))}).first, 1);
+    EXPECT_EQ(run({u8("--export-prices"), u8("--prices"), own.fileName()}).first, 2);
 }
 
 TEST_F(InitDbCommand, WarnsOfAFolderOthersCanOpenAndLeavesItsMode)
 {
     ASSERT_EQ(run({}).first, 0);
-    const QString folder = root.filePath(u("sa"));
+    const QString folder = root.filePath(u8("sa"));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     const auto [rc, out] = run({});
     EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(out.contains(u("chmod 700 '") + folder + u("'"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(u8("chmod 700 '") + folder + u8("'"))) << out.toStdString();
     EXPECT_EQ(modeOf(folder), 0755);
 }
 } // namespace

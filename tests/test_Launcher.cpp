@@ -1,5 +1,6 @@
 // The desktop entries' command: its set-up of the data folder (through the
 // real harunire-initdb of this build) and its choice of display.
+#include "TestHelpers.h"
 #include "packaging/Launcher.h"
 
 #include <QDir>
@@ -8,16 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-QString initdb()
-{
-    return qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + u("/tools/harunire-initdb");
-}
 
 class LauncherSetUp : public testing::Test {
 protected:
@@ -30,21 +21,21 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString m_root = dir.filePath(u("harunire"));
+    QString m_root = dir.filePath(u8("harunire"));
 };
 
 TEST_F(LauncherSetUp, MakesAMissingFolderReadyAndLeavesAReadyOneAlone)
 {
-    EXPECT_EQ(packaging::setUpDataFolder(initdb()), QString());
-    EXPECT_TRUE(QFile::exists(m_root + u("/sa/tables.sqlite3")));
-    EXPECT_EQ(packaging::setUpDataFolder(initdb()), QString());
+    EXPECT_EQ(packaging::setUpDataFolder(inBuild("/tools/harunire-initdb")), QString());
+    EXPECT_TRUE(QFile::exists(m_root + u8("/sa/tables.sqlite3")));
+    EXPECT_EQ(packaging::setUpDataFolder(inBuild("/tools/harunire-initdb")), QString());
 }
 
 // Started from the menu nobody sees a terminal: the message must say where
 // and why on its own.
 TEST_F(LauncherSetUp, SaysWhereAndWhyAFolderCannotBeMade)
 {
-    const QString file = dir.filePath(u("share"));
+    const QString file = dir.filePath(u8("share"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
@@ -52,14 +43,14 @@ TEST_F(LauncherSetUp, SaysWhereAndWhyAFolderCannotBeMade)
         const char* what;
         QString root;
     } cases[] = {
-        {"a file where a folder of the path should be", file + u("/harunire")},
+        {"a file where a folder of the path should be", file + u8("/harunire")},
         {"a file where the data folder should be", file},
     };
     for (const Case& c : cases) {
         useRoot(c.root);
-        const QString message = packaging::setUpDataFolder(initdb());
+        const QString message = packaging::setUpDataFolder(inBuild("/tools/harunire-initdb"));
         EXPECT_TRUE(message.contains(c.root)) << c.what << ": " << message.toStdString();
-        EXPECT_TRUE(message.contains(u("「%1」がフォルダではなくファイルです").arg(file)))
+        EXPECT_TRUE(message.contains(u8("「%1」がフォルダではなくファイルです").arg(file)))
             << c.what << ": " << message.toStdString();
     }
 }
@@ -67,7 +58,7 @@ TEST_F(LauncherSetUp, SaysWhereAndWhyAFolderCannotBeMade)
 TEST_F(LauncherSetUp, AMissingToolIsReportedNotIgnored)
 {
     const QString message = packaging::setUpDataFolder(QString());
-    EXPECT_TRUE(message.contains(u("harunire-initdb が見つかりません"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(u8("harunire-initdb が見つかりません"))) << message.toStdString();
     EXPECT_FALSE(QFile::exists(m_root));
 }
 
@@ -90,8 +81,8 @@ TEST(LauncherPlatform, RunsThroughXWaylandOnWaylandSessionsOnly)
     for (const Case& c : cases) {
         QProcessEnvironment env;
         for (const auto& [name, value] : c.env)
-            env.insert(u(name), u(value));
-        EXPECT_EQ(packaging::platformFor(env), u(c.platform)) << c.what;
+            env.insert(u8(name), u8(value));
+        EXPECT_EQ(packaging::platformFor(env), u8(c.platform)) << c.what;
     }
 }
 

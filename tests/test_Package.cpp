@@ -2,6 +2,8 @@
 // into a scratch root (packaging/unpack-package.sh, run once before these),
 // checked with Debian's own tools, and started from its desktop entries on an
 // account that never ran the programs.
+#include "TestHelpers.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -17,23 +19,18 @@
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QString packageDir()
 {
-    return qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + u("/package");
+    return inBuild("/package");
 }
 QString deb()
 {
-    return packageDir() + u("/harunire.deb");
+    return packageDir() + u8("/harunire.deb");
 }
 // The scratch root: what the package would put under /.
 QString root()
 {
-    return packageDir() + u("/root");
+    return packageDir() + u8("/root");
 }
 
 struct Outcome {
@@ -47,7 +44,7 @@ Outcome run(const QString& program, const QStringList& args,
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForStarted(10000))
-        return {-1, program + u(" did not start")};
+        return {-1, program + u8(" did not start")};
     p.waitForFinished(180000);
     Outcome r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -60,31 +57,31 @@ Outcome run(const QString& program, const QStringList& args,
 std::set<QString> expectedFiles()
 {
     std::set<QString> files = {
-        u("usr/bin/multisite"),
-        u("usr/bin/sprainentry"),
-        u("usr/bin/harunire-initdb"),
-        u("usr/bin/harunire-receipt"),
-        u("usr/libexec/harunire/harunire-start"),
-        u("usr/share/harunire/prices.txt"),
-        u("usr/share/applications/jp.harunire.multisite.desktop"),
-        u("usr/share/applications/jp.harunire.sprainentry.desktop"),
-        u("usr/share/metainfo/jp.harunire.feeentry.metainfo.xml"),
-        u("usr/share/doc/harunire/copyright"),
-        u("usr/share/doc/harunire/changelog.gz"),
+        u8("usr/bin/multisite"),
+        u8("usr/bin/sprainentry"),
+        u8("usr/bin/harunire-initdb"),
+        u8("usr/bin/harunire-receipt"),
+        u8("usr/libexec/harunire/harunire-start"),
+        u8("usr/share/harunire/prices.txt"),
+        u8("usr/share/applications/jp.harunire.multisite.desktop"),
+        u8("usr/share/applications/jp.harunire.sprainentry.desktop"),
+        u8("usr/share/metainfo/jp.harunire.feeentry.metainfo.xml"),
+        u8("usr/share/doc/harunire/copyright"),
+        u8("usr/share/doc/harunire/changelog.gz"),
     };
     for (const char* guide : {"kikyoguide", "ayameguide"}) {
-        files.insert(u("usr/libexec/harunire/%1").arg(u(guide)));
+        files.insert(u8("usr/libexec/harunire/%1").arg(u8(guide)));
         for (const char* collection : {"qhc", "qch"})
-            files.insert(u("usr/share/harunire/help/%1.%2").arg(u(guide), u(collection)));
+            files.insert(u8("usr/share/harunire/help/%1.%2").arg(u8(guide), u8(collection)));
     }
     for (const char* command : {"multisite", "sprainentry", "harunire-initdb", "harunire-receipt"}) {
-        files.insert(u("usr/share/man/man1/%1.1.gz").arg(u(command)));
-        files.insert(u("usr/share/man/ja/man1/%1.1.gz").arg(u(command)));
+        files.insert(u8("usr/share/man/man1/%1.1.gz").arg(u8(command)));
+        files.insert(u8("usr/share/man/ja/man1/%1.1.gz").arg(u8(command)));
     }
     for (const char* app : {"jp.harunire.multisite", "jp.harunire.sprainentry"}) {
-        files.insert(u("usr/share/icons/hicolor/scalable/apps/%1.svg").arg(u(app)));
+        files.insert(u8("usr/share/icons/hicolor/scalable/apps/%1.svg").arg(u8(app)));
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-            files.insert(u("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(u(app)));
+            files.insert(u8("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(u8(app)));
     }
     return files;
 }
@@ -110,16 +107,16 @@ TEST(Package, HoldsExactlyTheInstallation)
 
 TEST(Package, ControlNamesVersionAndDependencies)
 {
-    const Outcome fields = run(u("dpkg-deb"), {u("--field"), deb(), u("Package"), u("Version"), u("Depends")});
+    const Outcome fields = run(u8("dpkg-deb"), {u8("--field"), deb(), u8("Package"), u8("Version"), u8("Depends")});
     ASSERT_EQ(fields.code, 0) << fields.out.toStdString();
-    EXPECT_TRUE(fields.out.contains(u("Package: harunire\n"))) << fields.out.toStdString();
-    EXPECT_TRUE(fields.out.contains(u("Version: %1\n").arg(u(HARUNIRE_VERSION)))) << fields.out.toStdString();
+    EXPECT_TRUE(fields.out.contains(u8("Package: harunire\n"))) << fields.out.toStdString();
+    EXPECT_TRUE(fields.out.contains(u8("Version: %1\n").arg(u8(HARUNIRE_VERSION)))) << fields.out.toStdString();
     // Computed from the programs' libraries, plus what nothing links: the
     // faces the windows are laid out in, the help collections' SQL driver.
     for (const char* dependency : {"fonts-ipafont-gothic", "fonts-ipafont-mincho", "libqt6sql6-sqlite", "libqt6help6",
                                    "libqt6widgets6", "libsqlite3-0", "libc6", "libstdc++6"})
         EXPECT_TRUE(fields.out.contains(QRegularExpression(
-            u("[:,] %1( |,|$)").arg(QRegularExpression::escape(u(dependency))), QRegularExpression::MultilineOption)))
+            u8("[:,] %1( |,|$)").arg(QRegularExpression::escape(u8(dependency))), QRegularExpression::MultilineOption)))
             << dependency << " in " << fields.out.toStdString();
 }
 
@@ -127,31 +124,32 @@ TEST(Package, ControlNamesVersionAndDependencies)
 // remove or purge; the package has none, so the clinic's records stay.
 TEST(Package, CarriesNoMaintainerScripts)
 {
-    const Outcome control = run(u("sh"), {u("-c"), u("dpkg-deb --ctrl-tarfile \"$0\" | tar -t"), deb()});
+    const Outcome control = run(u8("sh"), {u8("-c"), u8("dpkg-deb --ctrl-tarfile \"$0\" | tar -t"), deb()});
     ASSERT_EQ(control.code, 0) << control.out.toStdString();
     QStringList members = control.out.split(u'\n', Qt::SkipEmptyParts);
-    members.removeAll(u("./"));
+    members.removeAll(u8("./"));
     members.sort();
-    EXPECT_EQ(members, QStringList({u("./control"), u("./md5sums")}));
+    EXPECT_EQ(members, QStringList({u8("./control"), u8("./md5sums")}));
 }
 
 TEST(Package, DebianToolsReportNothing)
 {
-    const QDir apps(root() + u("/usr/share/applications"));
-    for (const QString& entry : apps.entryList({u("*.desktop")})) {
-        const Outcome r = run(u("desktop-file-validate"), {apps.filePath(entry)});
+    const QDir apps(root() + u8("/usr/share/applications"));
+    for (const QString& entry : apps.entryList({u8("*.desktop")})) {
+        const Outcome r = run(u8("desktop-file-validate"), {apps.filePath(entry)});
         EXPECT_EQ(r.code, 0) << entry.toStdString();
         EXPECT_EQ(r.out.trimmed(), QString()) << r.out.toStdString();
     }
 
-    const Outcome meta = run(u("appstreamcli"), {u("validate"), u("--no-net"),
-                                                 root() + u("/usr/share/metainfo/jp.harunire.feeentry.metainfo.xml")});
+    const Outcome meta =
+        run(u8("appstreamcli"),
+            {u8("validate"), u8("--no-net"), root() + u8("/usr/share/metainfo/jp.harunire.feeentry.metainfo.xml")});
     EXPECT_EQ(meta.code, 0) << meta.out.toStdString();
-    EXPECT_EQ(meta.out.trimmed(), u("✔ Validation was successful.")) << meta.out.toStdString();
+    EXPECT_EQ(meta.out.trimmed(), u8("✔ Validation was successful.")) << meta.out.toStdString();
 
     // Errors and warnings fail the package; lintian's informational notes
     // (see the README's section on installing) do not.
-    const Outcome lint = run(u("lintian"), {u("--fail-on"), u("error,warning"), deb()});
+    const Outcome lint = run(u8("lintian"), {u8("--fail-on"), u8("error,warning"), deb()});
     EXPECT_EQ(lint.code, 0) << lint.out.toStdString();
 }
 
@@ -161,23 +159,15 @@ TEST(Package, EveryCommandAnswersHelpAndVersion)
     for (const char* path : {"usr/bin/multisite", "usr/bin/sprainentry", "usr/bin/harunire-initdb",
                              "usr/bin/harunire-receipt", "usr/libexec/harunire/harunire-start",
                              "usr/libexec/harunire/kikyoguide", "usr/libexec/harunire/ayameguide"}) {
-        const QString program = root() + u'/' + u(path);
+        const QString program = root() + u'/' + u8(path);
         const QString name = QFileInfo(program).fileName();
-        const Outcome version = run(program, {u("--version")});
+        const Outcome version = run(program, {u8("--version")});
         EXPECT_EQ(version.code, 0) << path;
-        EXPECT_EQ(version.out, u("%1 %2\n").arg(name, u(HARUNIRE_VERSION))) << path;
-        const Outcome help = run(program, {u("--help")});
+        EXPECT_EQ(version.out, u8("%1 %2\n").arg(name, u8(HARUNIRE_VERSION))) << path;
+        const Outcome help = run(program, {u8("--help")});
         EXPECT_EQ(help.code, 0) << path;
-        EXPECT_TRUE(help.out.startsWith(u("使い方: %1").arg(name))) << help.out.toStdString();
+        EXPECT_TRUE(help.out.startsWith(u8("使い方: %1").arg(name))) << help.out.toStdString();
     }
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
 }
 
 int rowsOf(const QString& file, const char* table)
@@ -186,7 +176,7 @@ int rowsOf(const QString& file, const char* table)
     int rows = -1;
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        const QByteArray sql = u("SELECT count(*) FROM \"%1\"").arg(u(table)).toUtf8();
+        const QByteArray sql = u8("SELECT count(*) FROM \"%1\"").arg(u8(table)).toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             rows = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
@@ -199,7 +189,7 @@ int rowsOf(const QString& file, const char* table)
 QStringList execOf(const QString& desktopFile)
 {
     QSettings entry(desktopFile, QSettings::IniFormat);
-    QStringList exec = entry.value(u("Desktop Entry/Exec")).toString().split(u' ', Qt::SkipEmptyParts);
+    QStringList exec = entry.value(u8("Desktop Entry/Exec")).toString().split(u' ', Qt::SkipEmptyParts);
     if (!exec.isEmpty())
         exec.first() = root() + exec.first();
     return exec;
@@ -213,10 +203,10 @@ QProcessEnvironment freshAccount(const QTemporaryDir& home, const QTemporaryDir&
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name :
          {"HARUNIRE_ROOT", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(u(name));
-    env.insert(u("HOME"), home.path());
-    env.insert(u("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(u("HARUNIRE_EXIT_AFTER_FIRST_PAINT"), u("1"));
+        env.remove(u8(name));
+    env.insert(u8("HOME"), home.path());
+    env.insert(u8("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(u8("HARUNIRE_EXIT_AFTER_FIRST_PAINT"), u8("1"));
     return env;
 }
 
@@ -227,29 +217,29 @@ TEST(Package, FirstStartFromTheMenuSetsUpAndOpensTheWindow)
 {
     for (const char* app : {"jp.harunire.multisite", "jp.harunire.sprainentry"}) {
         SCOPED_TRACE(app);
-        const QStringList exec = execOf(root() + u("/usr/share/applications/%1.desktop").arg(u(app)));
+        const QStringList exec = execOf(root() + u8("/usr/share/applications/%1.desktop").arg(u8(app)));
         ASSERT_GE(exec.size(), 2);
         QTemporaryDir home, runtime;
         QProcessEnvironment env = freshAccount(home, runtime);
-        env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
+        env.insert(u8("QT_QPA_PLATFORM"), u8("offscreen"));
 
         const Outcome start = run(exec.first(), exec.mid(1), env);
         EXPECT_EQ(start.code, 0) << start.out.toStdString();
-        EXPECT_TRUE(start.out.contains(u("first paint:"))) << "no window painted: " << start.out.toStdString();
+        EXPECT_TRUE(start.out.contains(u8("first paint:"))) << "no window painted: " << start.out.toStdString();
 
-        const QString dataRoot = home.filePath(u(".local/share/harunire"));
-        const QString database = dataRoot + u("/sa/tables.sqlite3");
-        EXPECT_EQ(modeOf(dataRoot), 0700u);
-        EXPECT_EQ(modeOf(dataRoot + u("/sa")), 0700u);
-        EXPECT_EQ(modeOf(database), 0600u);
+        const QString dataRoot = home.filePath(u8(".local/share/harunire"));
+        const QString database = dataRoot + u8("/sa/tables.sqlite3");
+        EXPECT_EQ(modeOf(dataRoot), 0700);
+        EXPECT_EQ(modeOf(dataRoot + u8("/sa")), 0700);
+        EXPECT_EQ(modeOf(database), 0600);
         for (const char* side : {"-wal", "-shm"}) {
-            if (QFileInfo::exists(database + u(side))) {
-                EXPECT_EQ(modeOf(database + u(side)), 0600u) << side;
+            if (QFileInfo::exists(database + u8(side))) {
+                EXPECT_EQ(modeOf(database + u8(side)), 0600) << side;
             }
         }
         EXPECT_EQ(rowsOf(database, "捻挫打撲基料金"), 1) << "the sample price list";
         for (const char* guide : {"kikyoguide", "ayameguide"})
-            EXPECT_TRUE(QFileInfo(dataRoot + u("/") + u(guide)).isExecutable()) << "the help's link " << guide;
+            EXPECT_TRUE(QFileInfo(dataRoot + u8("/") + u8(guide)).isExecutable()) << "the help's link " << guide;
     }
 }
 
@@ -264,20 +254,20 @@ protected:
     {
         // Xwayland binds its socket there; a machine without an X server
         // yet has no such folder.
-        if (QDir().mkdir(u("/tmp/.X11-unix")))
+        if (QDir().mkdir(u8("/tmp/.X11-unix")))
             ::chmod("/tmp/.X11-unix", 01777);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(u(name));
-        env.insert(u("XDG_RUNTIME_DIR"), runtime.path());
+            env.remove(u8(name));
+        env.insert(u8("XDG_RUNTIME_DIR"), runtime.path());
         compositor.setProcessEnvironment(env);
-        compositor.start(u("weston"), {u("--backend=headless-backend.so"), u("--xwayland"), u("--socket=") + socket,
-                                       u("--width=1280"), u("--height=1024"), u("--idle-time=0"),
-                                       u("--log=") + runtime.filePath(u("weston.log"))});
+        compositor.start(u8("weston"), {u8("--backend=headless-backend.so"), u8("--xwayland"), u8("--socket=") + socket,
+                                        u8("--width=1280"), u8("--height=1024"), u8("--idle-time=0"),
+                                        u8("--log=") + runtime.filePath(u8("weston.log"))});
         ASSERT_TRUE(compositor.waitForStarted()) << "weston";
-        const QRegularExpression listening(u("xserver listening on display (:[0-9]+)"));
+        const QRegularExpression listening(u8("xserver listening on display (:[0-9]+)"));
         for (int waited = 0; waited < 20000 && display.isEmpty(); waited += 100) {
-            QFile log(runtime.filePath(u("weston.log")));
+            QFile log(runtime.filePath(u8("weston.log")));
             if (log.open(QIODevice::ReadOnly))
                 display = listening.match(QString::fromUtf8(log.readAll())).captured(1);
             if (display.isEmpty())
@@ -286,10 +276,10 @@ protected:
         ASSERT_FALSE(display.isEmpty()) << "weston gave no X display";
 
         session = freshAccount(home, runtime);
-        session.remove(u("HARUNIRE_EXIT_AFTER_FIRST_PAINT")); // the window stays for the second start
-        session.insert(u("XDG_SESSION_TYPE"), u("wayland"));
-        session.insert(u("WAYLAND_DISPLAY"), socket);
-        session.insert(u("DISPLAY"), display);
+        session.remove(u8("HARUNIRE_EXIT_AFTER_FIRST_PAINT")); // the window stays for the second start
+        session.insert(u8("XDG_SESSION_TYPE"), u8("wayland"));
+        session.insert(u8("WAYLAND_DISPLAY"), socket);
+        session.insert(u8("DISPLAY"), display);
     }
     void TearDown() override
     {
@@ -305,12 +295,12 @@ protected:
     // The X windows of class multisite on the XWayland display.
     int xWindows() const
     {
-        const Outcome tree = run(u("xwininfo"), {u("-display"), display, u("-root"), u("-tree")});
-        return static_cast<int>(tree.out.count(u("(\"multisite\" ")));
+        const Outcome tree = run(u8("xwininfo"), {u8("-display"), display, u8("-root"), u8("-tree")});
+        return static_cast<int>(tree.out.count(u8("(\"multisite\" ")));
     }
 
     QTemporaryDir runtime, home;
-    const QString socket = u("harunire-test");
+    const QString socket = u8("harunire-test");
     QString display;
     QProcess compositor, window;
     QProcessEnvironment session;
@@ -318,7 +308,7 @@ protected:
 
 TEST_F(WaylandSession, TheWindowRunsThroughXWaylandAndASecondStartHandsOver)
 {
-    const QStringList exec = execOf(root() + u("/usr/share/applications/jp.harunire.multisite.desktop"));
+    const QStringList exec = execOf(root() + u8("/usr/share/applications/jp.harunire.multisite.desktop"));
     ASSERT_GE(exec.size(), 2);
     window.setProcessEnvironment(session);
     window.start(exec.first(), exec.mid(1));
@@ -342,16 +332,16 @@ TEST_F(WaylandSession, TheWindowRunsThroughXWaylandAndASecondStartHandsOver)
 // and opens no window over a database that is not there.
 TEST(Package, AFolderThatCannotBeMadeIsReported)
 {
-    const QStringList exec = execOf(root() + u("/usr/share/applications/jp.harunire.sprainentry.desktop"));
+    const QStringList exec = execOf(root() + u8("/usr/share/applications/jp.harunire.sprainentry.desktop"));
     ASSERT_GE(exec.size(), 2);
     QTemporaryDir home, runtime;
-    QFile blocker(home.filePath(u(".local")));
+    QFile blocker(home.filePath(u8(".local")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const Outcome start = run(exec.first(), exec.mid(1), freshAccount(home, runtime));
     EXPECT_EQ(start.code, 1);
-    EXPECT_TRUE(start.out.contains(home.filePath(u(".local/share/harunire")))) << start.out.toStdString();
-    EXPECT_TRUE(start.out.contains(u("「%1」がフォルダではなくファイルです").arg(blocker.fileName())))
+    EXPECT_TRUE(start.out.contains(home.filePath(u8(".local/share/harunire")))) << start.out.toStdString();
+    EXPECT_TRUE(start.out.contains(u8("「%1」がフォルダではなくファイルです").arg(blocker.fileName())))
         << start.out.toStdString();
-    EXPECT_FALSE(start.out.contains(u("first paint:"))) << "a window opened";
+    EXPECT_FALSE(start.out.contains(u8("first paint:"))) << "a window opened";
 }

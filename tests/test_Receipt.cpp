@@ -1,4 +1,5 @@
 #include "ReceiptFixture.h"
+#include "TestHelpers.h"
 
 #include "fees/Catalog.h"
 #include "receipt/Clinic.h"
@@ -13,11 +14,6 @@
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 class ReceiptCommand : public testing::Test, public ReceiptFixture {
 protected:
     QString pdf() const { return QDir(db.root()).filePath(QStringLiteral("out.pdf")); }
@@ -28,7 +24,7 @@ protected:
 QString lineName(const char* field)
 {
     for (const fees::InsuredFee& f : fees::insuredFees())
-        if (QString::fromUtf8(f.field) == u(field))
+        if (QString::fromUtf8(f.field) == u8(field))
             return QString::fromUtf8(f.name);
     ADD_FAILURE() << "not an insured fee: " << field;
     return {};
@@ -47,7 +43,7 @@ bool onOneLine(const QString& text, const QString& left, const QString& right)
 
 TEST_F(ReceiptCommand, ThePdfHoldsEveryFigureAndNameOfTheVisit)
 {
-    db.sql(u(calculatedVisit));
+    db.sql(u8(calculatedVisit));
     const Outcome run = toPdf();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
@@ -57,7 +53,7 @@ TEST_F(ReceiptCommand, ThePdfHoldsEveryFigureAndNameOfTheVisit)
     flat.remove(QRegularExpression(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption));
     for (const char* s : {"領収証", "明細書", "はるにれ接骨院", "北海道札幌市中央区北一条西二丁目", "011-000-0000",
                           "2024年6月3日", "患者番号1234", "山田太郎", "ヤマダタロウ"})
-        EXPECT_TRUE(flat.contains(u(s))) << s;
+        EXPECT_TRUE(flat.contains(u8(s))) << s;
 
     const struct {
         const char* field;
@@ -67,14 +63,14 @@ TEST_F(ReceiptCommand, ThePdfHoldsEveryFigureAndNameOfTheVisit)
         {"往療料", "2,000円"}, {"金属副子", "1,000円"}, {"夜間暴風難路", "2,000円"},
     };
     for (const auto& l : lines)
-        EXPECT_TRUE(onOneLine(text, lineName(l.field), u(l.amount))) << l.field;
+        EXPECT_TRUE(onOneLine(text, lineName(l.field), u8(l.amount))) << l.field;
     // Only fees with an amount are listed: 施療料2 is empty.
     EXPECT_FALSE(text.contains(lineName("施療料2")));
 
     for (const auto& [label, value] :
          {std::pair{"保険料金合計", "6,900円"}, std::pair{"負担率", "３割"}, std::pair{"一部負担金", "2,070円"},
           std::pair{"保険外料金", "500.5円"}, std::pair{"窓口料金", "2,570.5円"}, std::pair{"領収金額", "2,570.5円"}})
-        EXPECT_TRUE(onOneLine(text, u(label), u(value))) << label;
+        EXPECT_TRUE(onOneLine(text, u8(label), u8(value))) << label;
     EXPECT_EQ(pageCount(pdf()), 2);
     // It names a patient.
     EXPECT_FALSE(QFile::permissions(pdf()) & (QFile::ReadGroup | QFile::ReadOther));
@@ -84,8 +80,8 @@ TEST_F(ReceiptCommand, ThePdfHoldsEveryFigureAndNameOfTheVisit)
 // line beside its amount, still on one page.
 TEST_F(ReceiptCommand, AVisitWithEveryInsuredFeeListsThemAll)
 {
-    tables::Table fee(db.folder(), u(tables::schema::FeeTable));
-    tables::Table extra(db.folder(), u(tables::schema::ExtraFeeTable));
+    tables::Table fee(db.folder(), u8(tables::schema::FeeTable));
+    tables::Table extra(db.folder(), u8(tables::schema::ExtraFeeTable));
     fee.open();
     extra.open();
     fee.edit();
@@ -101,7 +97,7 @@ TEST_F(ReceiptCommand, AVisitWithEveryInsuredFeeListsThemAll)
     }
     const tables::Currency copayment = tables::Currency::copayment(total, 1);
     fee.fieldByName("保険料金合計").setAsCurrency(total);
-    fee.fieldByName("負担率").setAsString(u("１割"));
+    fee.fieldByName("負担率").setAsString(u8("１割"));
     fee.fieldByName("一部負担金").setAsCurrency(copayment);
     fee.fieldByName("窓口料金").setAsCurrency(copayment);
     fee.fieldByName("年月日").setAsDate(QDate(2024, 6, 3));
@@ -113,7 +109,7 @@ TEST_F(ReceiptCommand, AVisitWithEveryInsuredFeeListsThemAll)
     const QString text = pdfText(pdf());
     for (const auto& [name, amount] : lines)
         EXPECT_TRUE(onOneLine(text, name, amount)) << name.toStdString() << " " << amount.toStdString();
-    EXPECT_TRUE(onOneLine(text, u("保険料金合計"), receipt::yen(total)));
+    EXPECT_TRUE(onOneLine(text, u8("保険料金合計"), receipt::yen(total)));
     EXPECT_EQ(pageCount(pdf()), 2);
 }
 
@@ -137,12 +133,12 @@ TEST_F(ReceiptCommand, RefusesARecordThatIsNotOneWholeCalculation)
          "窓口料金 2,570.5円 が一部負担金と保険外料金の和 2,070円 と合いません。"},
     };
     for (const auto& c : cases) {
-        db.sql(u("DELETE FROM \"料金\"; DELETE FROM \"料金2\";") + u(calculatedVisit));
-        db.sql(u(c.change));
+        db.sql(u8("DELETE FROM \"料金\"; DELETE FROM \"料金2\";") + u8(calculatedVisit));
+        db.sql(u8(c.change));
         QFile::remove(pdf());
         const Outcome run = toPdf();
         EXPECT_EQ(run.exitCode, 1) << c.change;
-        EXPECT_TRUE(run.err.contains(u(c.message))) << c.change << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(u8(c.message))) << c.change << "\n" << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf())) << c.change;
     }
 }
@@ -151,47 +147,47 @@ TEST_F(ReceiptCommand, AFreshDatabaseHasNoReceiptYet)
 {
     const Outcome run = toPdf();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(u("まだ計算されていません"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u8("まだ計算されていません"))) << run.err.toStdString();
 }
 
 TEST_F(ReceiptCommand, AMissingOrMalformedClinicFileIsReportedAndNothingWritten)
 {
-    db.sql(u(calculatedVisit));
+    db.sql(u8(calculatedVisit));
     writeClinic("名称 = はるにれ接骨院\n");
     Outcome run = toPdf();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(u("clinic.txt に「住所」がありません。"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u8("clinic.txt に「住所」がありません。"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf()));
 
     QFile::remove(clinicFile());
     run = toPdf();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(u("がありません。harunire-initdb で作成し"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u8("がありません。harunire-initdb で作成し"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf()));
 }
 
 TEST_F(ReceiptCommand, PlaceholdersArePrintedAsSuchAndWarnedAbout)
 {
-    db.sql(u(calculatedVisit));
+    db.sql(u8(calculatedVisit));
     writeClinic(receipt::clinicTemplate());
     const Outcome run = toPdf();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(u("名称・住所・電話番号が未設定"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u8("名称・住所・電話番号が未設定"))) << run.err.toStdString();
     const QString text = pdfText(pdf());
     for (const char* s : {"【未設定】施術所の名称", "【未設定】施術所の住所", "【未設定】電話番号"})
-        EXPECT_TRUE(text.contains(u(s))) << s;
+        EXPECT_TRUE(text.contains(u8(s))) << s;
 }
 
 // Every word of the longest texts the clinic file and the record can hold is
 // on the page, inside the margins, and the texts come out whole.
 TEST_F(ReceiptCommand, LongTextShrinksAndWrapsButStaysOnThePage)
 {
-    const QString name = u("春楡").repeated(30);
-    const QString address = u("北海道札幌市中央区北一条西二丁目").repeated(6).left(100);
+    const QString name = u8("春楡").repeated(30);
+    const QString address = u8("北海道札幌市中央区北一条西二丁目").repeated(6).left(100);
     const QString phone = QStringLiteral("0123456789").repeated(3);
-    writeClinic((u("名称 = ") + name + u("\n住所 = ") + address + u("\n電話番号 = ") + phone + u'\n').toUtf8());
-    db.sql(u(calculatedVisit));
-    db.sql(u("UPDATE \"料金\" SET \"氏名\" = '") + u("鷹").repeated(15) + u("', \"個人id\" = 123456789012345"));
+    writeClinic((u8("名称 = ") + name + u8("\n住所 = ") + address + u8("\n電話番号 = ") + phone + u'\n').toUtf8());
+    db.sql(u8(calculatedVisit));
+    db.sql(u8("UPDATE \"料金\" SET \"氏名\" = '") + u8("鷹").repeated(15) + u8("', \"個人id\" = 123456789012345"));
     const Outcome run = toPdf();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
@@ -220,17 +216,17 @@ TEST_F(ReceiptCommand, LongTextShrinksAndWrapsButStaysOnThePage)
             words.emplace_back(box, w.captured(5));
         }
     }
-    for (const QString& s : {name, address, phone, u("鷹").repeated(15), QStringLiteral("123456789012345")})
+    for (const QString& s : {name, address, phone, u8("鷹").repeated(15), QStringLiteral("123456789012345")})
         EXPECT_GE(all.count(s), 2) << s.toStdString(); // on the receipt and on the statement
 }
 
 TEST_F(ReceiptCommand, AnUnwritableTargetIsReported)
 {
-    db.sql(u(calculatedVisit));
+    db.sql(u8(calculatedVisit));
     const Outcome run =
         receipt({QStringLiteral("--pdf"), QDir(db.root()).filePath(QStringLiteral("no/such/dir/r.pdf"))});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(u("PDF ファイル"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u8("PDF ファイル"))) << run.err.toStdString();
 }
 
 TEST_F(ReceiptCommand, TheCommandLineIsCheckedAndExplained)
@@ -242,7 +238,7 @@ TEST_F(ReceiptCommand, TheCommandLineIsCheckedAndExplained)
           QStringList{QStringLiteral("--pdf"), QStringLiteral("a"), QStringLiteral("--pdf"), QStringLiteral("b")}}) {
         const Outcome run = receipt(bad);
         EXPECT_EQ(run.exitCode, 2) << bad.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.contains(u("使い方"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(u8("使い方"))) << run.err.toStdString();
     }
 }
 
@@ -262,7 +258,7 @@ TEST(ReceiptYen, GroupsThousandsAndKeepsEveryStoredDecimal)
         {-1234567891234, "-123,456,789.1234円"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(receipt::yen(tables::Currency::fromUnits(c.units)), u(c.text)) << c.units;
+        EXPECT_EQ(receipt::yen(tables::Currency::fromUnits(c.units)), u8(c.text)) << c.units;
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -23,8 +25,7 @@ public:
     Probe(const QProcessEnvironment& env, const QString& windowClass)
     {
         m_process.setProcessEnvironment(env);
-        m_process.start(qEnvironmentVariable("HARUNIRE_TEST_BIN_DIR") + QStringLiteral("/tests/prog_instance_probe"),
-                        {windowClass});
+        m_process.start(inBuild("/tests/prog_instance_probe"), {windowClass});
     }
     ~Probe()
     {
@@ -114,10 +115,6 @@ protected:
     {
         return std::make_unique<Probe>(env, QString::fromLatin1(windowClass));
     }
-    QString socketOf(const char* windowClass) const
-    {
-        return runtime.filePath(QStringLiteral("harunire-%1-%2").arg(::getuid()).arg(QLatin1String(windowClass)));
-    }
 
     QTemporaryDir runtime;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -128,7 +125,7 @@ TEST_F(SingleInstanceTest, FirstStartHoldsTheLockAndServesItsClass)
     auto first = start("TForm1");
     ASSERT_TRUE(first->said("acquired"));
     EXPECT_TRUE(QFileInfo::exists(runtime.filePath("momijikan.lock")));
-    EXPECT_TRUE(QFileInfo::exists(socketOf("TForm1")));
+    EXPECT_TRUE(QFileInfo::exists(instanceSocket(runtime.path(), "TForm1")));
 }
 
 TEST_F(SingleInstanceTest, SecondStartOfTheSameProgramRaisesTheFirstAndEnds)
@@ -165,7 +162,7 @@ TEST_F(SingleInstanceTest, KilledHolderIsReplacedByTheNextStart)
     auto killed = start("TForm1");
     ASSERT_TRUE(killed->said("acquired"));
     killed->kill();
-    ASSERT_TRUE(QFileInfo::exists(socketOf("TForm1"))) << "SIGKILL leaves the socket behind";
+    ASSERT_TRUE(QFileInfo::exists(instanceSocket(runtime.path(), "TForm1"))) << "SIGKILL leaves the socket behind";
 
     auto next = start("TForm1");
     ASSERT_TRUE(next->said("acquired"));
@@ -216,15 +213,15 @@ TEST_F(SingleInstanceTest, OnlyTheRaiseRequestRaisesAndNoClientHoldsTheHolderUp)
     auto holder = start("TForm1");
     ASSERT_TRUE(holder->said("acquired"));
 
-    RawClient silent(socketOf("TForm1"));
+    RawClient silent(instanceSocket(runtime.path(), "TForm1"));
     ASSERT_TRUE(silent.connected());
-    RawClient other(socketOf("TForm1"));
+    RawClient other(instanceSocket(runtime.path(), "TForm1"));
     other.say("hello\n");
     EXPECT_EQ(other.answer(), "ok\n");
-    RawClient endless(socketOf("TForm1"));
+    RawClient endless(instanceSocket(runtime.path(), "TForm1"));
     endless.say(QByteArray(100, 'r'));
     EXPECT_EQ(endless.answer(), "") << "dropped without an answer";
-    RawClient split(socketOf("TForm1"));
+    RawClient split(instanceSocket(runtime.path(), "TForm1"));
     split.say("rai");
     QThread::msleep(100);
     split.say("se\n");

@@ -1,4 +1,5 @@
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 #include "tables/Error.h"
 #include "tables/Table.h"
 
@@ -15,19 +16,14 @@
 using namespace tables;
 
 namespace {
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 class TableTest : public testing::Test {
 protected:
     TempDatabase db;
-    Table fee{db.folder(), u(schema::FeeTable)};
-    Table extra{db.folder(), u(schema::ExtraFeeTable)};
-    Table base{db.folder(), u(schema::BaseFeeTable)};
+    Table fee{db.folder(), u8(schema::FeeTable)};
+    Table extra{db.folder(), u8(schema::ExtraFeeTable)};
+    Table base{db.folder(), u8(schema::BaseFeeTable)};
 
-    Field& f(const char* name) { return fee.fieldByName(u(name)); }
+    Field& f(const char* name) { return fee.fieldByName(u8(name)); }
     void reopen()
     {
         fee.close();
@@ -43,29 +39,29 @@ TEST_F(TableTest, EditOnAnEmptyTableStartsTheRecordAndPostStoresIt)
     EXPECT_EQ(f("初検料").asCurrency(), Currency());
     fee.edit();
     EXPECT_EQ(fee.state(), Table::State::Insert);
-    f("初検料").setAsString(u("1550"));
+    f("初検料").setAsString(u8("1550"));
     fee.post();
     EXPECT_EQ(fee.state(), Table::State::Browse);
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金\"")), "1");
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "1");
 
     fee.edit(); // from now on the stored record is edited, not a new one
     EXPECT_EQ(fee.state(), Table::State::Edit);
-    f("初検料").setAsString(u("410"));
+    f("初検料").setAsString(u8("410"));
     fee.post();
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金\"")), "1");
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "1");
     EXPECT_EQ(db.stored("初検料"), "integer:4100000");
 }
 
 TEST_F(TableTest, OnlyTheFirstRecordIsEverReadOrWritten)
 {
-    db.sql(u("INSERT INTO \"料金\" (rowid, \"氏名\") VALUES (7, 'first'), (9, 'second')"));
-    db.sql(u("INSERT INTO \"料金\" (rowid, \"氏名\") VALUES (8, 'middle')"));
+    db.sql(u8("INSERT INTO \"料金\" (rowid, \"氏名\") VALUES (7, 'first'), (9, 'second')"));
+    db.sql(u8("INSERT INTO \"料金\" (rowid, \"氏名\") VALUES (8, 'middle')"));
     fee.open();
     EXPECT_EQ(f("氏名").asString(), "first");
     fee.edit();
-    f("氏名").setAsString(u("changed"));
+    f("氏名").setAsString(u8("changed"));
     fee.post();
-    EXPECT_EQ(db.value(u("SELECT group_concat(\"氏名\", ',') FROM (SELECT \"氏名\" FROM \"料金\" ORDER BY rowid)")),
+    EXPECT_EQ(db.value(u8("SELECT group_concat(\"氏名\", ',') FROM (SELECT \"氏名\" FROM \"料金\" ORDER BY rowid)")),
               "changed,middle,second");
 }
 
@@ -73,12 +69,12 @@ TEST_F(TableTest, CloseDropsUnpostedChanges)
 {
     fee.open();
     fee.edit();
-    f("氏名").setAsString(u("山田"));
+    f("氏名").setAsString(u8("山田"));
     fee.post();
     fee.edit();
-    f("氏名").setAsString(u("鈴木"));
+    f("氏名").setAsString(u8("鈴木"));
     reopen();
-    EXPECT_EQ(f("氏名").asString(), u("山田"));
+    EXPECT_EQ(f("氏名").asString(), u8("山田"));
     EXPECT_EQ(fee.state(), Table::State::Browse);
 }
 
@@ -86,14 +82,14 @@ TEST_F(TableTest, FieldsStoreAsTheContractSays)
 {
     fee.open();
     fee.edit();
-    f("料金").setAsString(u("1234"));
-    f("保険外料金").setAsString(u("-3.25"));
+    f("料金").setAsString(u8("1234"));
+    f("保険外料金").setAsString(u8("-3.25"));
     f("一部負担金").setAsCurrency(Currency::fromYen(0));
     f("負傷部位数").setAsInteger(3);
     f("年月日").setAsDate(QDate(2026, 12, 11));
-    f("個人id").setAsString(u("12345"));
-    f("負担率").setAsString(u("３割"));
-    f("初検料").setAsString(u(""));
+    f("個人id").setAsString(u8("12345"));
+    f("負担率").setAsString(u8("３割"));
+    f("初検料").setAsString(u8(""));
     fee.post();
 
     const std::pair<const char*, const char*> stored[] = {
@@ -108,7 +104,7 @@ TEST_F(TableTest, FieldsStoreAsTheContractSays)
         {"氏名", "null:"},
     };
     for (const auto& [field, expected] : stored)
-        EXPECT_EQ(db.stored(field), u(expected)) << field;
+        EXPECT_EQ(db.stored(field), u8(expected)) << field;
 
     reopen();
     const std::pair<const char*, const char*> shown[] = {
@@ -116,7 +112,7 @@ TEST_F(TableTest, FieldsStoreAsTheContractSays)
         {"年月日", "2026/12/11"}, {"個人id", "12345"},     {"負担率", "３割"},  {"初検料", ""},
     };
     for (const auto& [field, expected] : shown)
-        EXPECT_EQ(f(field).asString(), u(expected)) << field;
+        EXPECT_EQ(f(field).asString(), u8(expected)) << field;
     EXPECT_EQ(f("料金").asCurrency().units(), 12340000);
     EXPECT_EQ(f("年月日").asDate(), QDate(2026, 12, 11));
 }
@@ -126,8 +122,8 @@ TEST_F(TableTest, TheEmptyTextEmptiesEveryKindOfField)
     fee.open();
     fee.edit();
     for (const char* name : {"負傷部位数", "年", "年月日", "初検料", "個人id", "負担率"}) {
-        f(name).setAsString(name == std::string("年月日") ? u("2026/01/02") : u("1"));
-        f(name).setAsString(u(""));
+        f(name).setAsString(name == std::string("年月日") ? u8("2026/01/02") : u8("1"));
+        f(name).setAsString(u8(""));
         EXPECT_TRUE(f(name).isNull()) << name;
     }
     fee.post();
@@ -173,12 +169,12 @@ TEST_F(TableTest, TypedIntegersAndNumbersAreReadAtTheEdgesOfTheirFormat)
         SCOPED_TRACE(testing::Message() << c.field << " <- [" << c.text << "]");
         f(c.field).clear();
         if (!c.stored) {
-            EXPECT_THROW(f(c.field).setAsString(u(c.text)), ConversionError);
+            EXPECT_THROW(f(c.field).setAsString(u8(c.text)), ConversionError);
             continue;
         }
-        f(c.field).setAsString(u(c.text));
+        f(c.field).setAsString(u8(c.text));
         fee.post();
-        EXPECT_EQ(db.stored(c.field), u(c.stored));
+        EXPECT_EQ(db.stored(c.field), u8(c.stored));
         fee.edit();
     }
 }
@@ -209,7 +205,7 @@ TEST(DeclaredTypes, OnlyTheSchemasSpellingsAreUnderstood)
         SCOPED_TRACE(c.declared);
         FieldType type = FieldType::Date;
         int size = -1;
-        ASSERT_EQ(parseDeclaredType(u(c.declared), type, size), c.understood);
+        ASSERT_EQ(parseDeclaredType(u8(c.declared), type, size), c.understood);
         if (c.understood) {
             EXPECT_EQ(type, c.type);
             EXPECT_EQ(size, c.size);
@@ -248,10 +244,10 @@ TEST_F(TableTest, TextAFieldCannotTakeIsRefusedAndLeavesTheFieldAsItWas)
         Field& field = f(c.field);
         const QString before = field.asString();
         try {
-            field.setAsString(u(c.text));
+            field.setAsString(u8(c.text));
             ADD_FAILURE() << "accepted";
         } catch (const ConversionError& e) {
-            EXPECT_TRUE(e.message().contains(u(c.field))) << e.what();
+            EXPECT_TRUE(e.message().contains(u8(c.field))) << e.what();
         }
         EXPECT_EQ(field.asString(), before);
     }
@@ -262,34 +258,34 @@ TEST_F(TableTest, TextFieldsHoldTheirFullShiftJisSize)
     fee.open();
     fee.edit();
     for (const char* rate : {"100%", "３割", "０割"}) {
-        f("負担率").setAsString(u(rate));
-        EXPECT_EQ(f("負担率").asString(), u(rate));
+        f("負担率").setAsString(u8(rate));
+        EXPECT_EQ(f("負担率").asString(), u8(rate));
     }
-    f("氏名").setAsString(u("あいうえおかきくけこさしすせそ"));     // 15 full-width = 30 bytes
-    f("カナ氏名").setAsString(u("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎ")); // 30 half-width
+    f("氏名").setAsString(u8("あいうえおかきくけこさしすせそ"));     // 15 full-width = 30 bytes
+    f("カナ氏名").setAsString(u8("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎ")); // 30 half-width
     fee.post();
-    EXPECT_EQ(db.stored("氏名"), u("text:あいうえおかきくけこさしすせそ"));
+    EXPECT_EQ(db.stored("氏名"), u8("text:あいうえおかきくけこさしすせそ"));
 }
 
 TEST_F(TableTest, ValuesAreBoundNeverSpliced)
 {
-    const QString hostile = u("'); DROP TABLE \"料金\";--");
+    const QString hostile = u8("'); DROP TABLE \"料金\";--");
     fee.open();
     fee.edit();
     f("カナ氏名").setAsString(hostile.left(30));
     fee.post();
-    EXPECT_EQ(db.stored("カナ氏名"), u("text:") + hostile.left(30));
+    EXPECT_EQ(db.stored("カナ氏名"), u8("text:") + hostile.left(30));
 }
 
 TEST_F(TableTest, WritingOutsideEditStateIsAnError)
 {
     fee.open();
-    EXPECT_THROW(f("初検料").setAsString(u("1")), DatabaseError);
+    EXPECT_THROW(f("初検料").setAsString(u8("1")), DatabaseError);
     fee.post(); // browse: nothing to do
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金\"")), "0");
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "0");
     fee.close();
     EXPECT_THROW(fee.edit(), DatabaseError);
-    EXPECT_THROW(fee.fieldByName(u("初検料")), DatabaseError);
+    EXPECT_THROW(fee.fieldByName(u8("初検料")), DatabaseError);
 }
 
 TEST_F(TableTest, UpdatersRunBeforeThePostAndAThrowAbortsIt)
@@ -299,16 +295,16 @@ TEST_F(TableTest, UpdatersRunBeforeThePostAndAThrowAbortsIt)
     int calls = 0;
     const int id = fee.addUpdater([&] {
         ++calls;
-        f("氏名").setAsString(u("typed"));
+        f("氏名").setAsString(u8("typed"));
     });
     fee.post();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(db.stored("氏名"), u("text:typed"));
+    EXPECT_EQ(db.stored("氏名"), u8("text:typed"));
     fee.removeUpdater(id);
 
-    fee.addUpdater([] { throw ConversionError(u("bad")); });
+    fee.addUpdater([] { throw ConversionError(u8("bad")); });
     fee.edit();
-    f("初検料").setAsString(u("5"));
+    f("初検料").setAsString(u8("5"));
     EXPECT_THROW(fee.post(), ConversionError);
     EXPECT_EQ(fee.state(), Table::State::Edit);
     EXPECT_EQ(db.stored("初検料"), "null:");
@@ -320,7 +316,7 @@ TEST_F(TableTest, SignalsEveryChangeOfTheBufferAndOfTheEditState)
     QSignalSpy state(&fee, &Table::stateChanged);
     fee.open();
     fee.edit();
-    f("初検料").setAsString(u("1"));
+    f("初検料").setAsString(u8("1"));
     fee.post();
     fee.edit();
     fee.post(); // nothing changed: still leaves edit state
@@ -334,19 +330,19 @@ TEST_F(TableTest, SignalsEveryChangeOfTheBufferAndOfTheEditState)
 // what another program stored since.
 TEST_F(TableTest, APostOfAnUnchangedRecordWritesNothing)
 {
-    db.sql(u("INSERT INTO \"料金\" (\"氏名\", \"初検料\") VALUES ('read', 15500000)"));
+    db.sql(u8("INSERT INTO \"料金\" (\"氏名\", \"初検料\") VALUES ('read', 15500000)"));
     fee.open();
     fee.edit();
-    f("初検料").setAsString(u("1550")); // the value it already has
-    db.sql(u("UPDATE \"料金\" SET \"氏名\" = 'stored since'"));
+    f("初検料").setAsString(u8("1550")); // the value it already has
+    db.sql(u8("UPDATE \"料金\" SET \"氏名\" = 'stored since'"));
     fee.post();
     EXPECT_EQ(fee.state(), Table::State::Browse);
-    EXPECT_EQ(db.stored("氏名"), u("text:stored since"));
+    EXPECT_EQ(db.stored("氏名"), u8("text:stored since"));
 
     fee.edit();
-    f("氏名").setAsString(u("typed"));
+    f("氏名").setAsString(u8("typed"));
     fee.post();
-    EXPECT_EQ(db.stored("氏名"), u("text:typed")) << "a changed record is stored whole";
+    EXPECT_EQ(db.stored("氏名"), u8("text:typed")) << "a changed record is stored whole";
     EXPECT_EQ(db.stored("初検料"), "integer:15500000");
 }
 
@@ -355,16 +351,16 @@ TEST_F(TableTest, EditAndPostOnAnEmptyTableStoreTheEmptyRecord)
     fee.open();
     fee.edit();
     fee.post();
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金\"")), "1");
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "1");
 }
 
 // What boxes see: one change for the pair, never the closed table between.
 TEST_F(TableTest, ReopenDropsUnpostedChangesAndSignalsOnce)
 {
-    db.sql(u("INSERT INTO \"料金\" (\"氏名\") VALUES ('stored')"));
+    db.sql(u8("INSERT INTO \"料金\" (\"氏名\") VALUES ('stored')"));
     fee.open();
     fee.edit();
-    f("氏名").setAsString(u("typed"));
+    f("氏名").setAsString(u8("typed"));
     QSignalSpy spy(&fee, &Table::changed);
     fee.reopen();
     EXPECT_EQ(spy.count(), 1);
@@ -386,21 +382,21 @@ TEST_F(TableTest, ARecordDeletedBehindOurBackIsStoredAgain)
 {
     fee.open();
     fee.edit();
-    f("氏名").setAsString(u("a"));
+    f("氏名").setAsString(u8("a"));
     fee.post();
-    db.sql(u("DELETE FROM \"料金\""));
+    db.sql(u8("DELETE FROM \"料金\""));
     fee.edit();
-    f("氏名").setAsString(u("b"));
+    f("氏名").setAsString(u8("b"));
     fee.post();
-    EXPECT_EQ(db.stored("氏名"), u("text:b"));
+    EXPECT_EQ(db.stored("氏名"), u8("text:b"));
 }
 
 TEST_F(TableTest, BaseFeeTableReadsTheSamplePrices)
 {
     base.open();
-    EXPECT_EQ(base.fieldByName(u("初検料")).asString(), "1550");
-    EXPECT_EQ(base.fieldByName(u("長期逓減率")).asCurrency().units(), 7500);
-    EXPECT_EQ(base.fieldByName(u("往療料2から4ｋｍ")).asString(), "2300");
+    EXPECT_EQ(base.fieldByName(u8("初検料")).asString(), "1550");
+    EXPECT_EQ(base.fieldByName(u8("長期逓減率")).asCurrency().units(), 7500);
+    EXPECT_EQ(base.fieldByName(u8("往療料2から4ｋｍ")).asString(), "2300");
 }
 
 TEST(TypedFieldList, OpenFailsNamingAMissingOrMistypedField)
@@ -420,24 +416,24 @@ TEST(TypedFieldList, OpenFailsNamingAMissingOrMistypedField)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
         TempDatabase db;
-        db.sql(u(c.change));
+        db.sql(u8(c.change));
 
-        Table typed(db.folder(), u(schema::FeeTable));
+        Table typed(db.folder(), u8(schema::FeeTable));
         typed.setFieldDefs(schema::feeFields());
         try {
             typed.open();
             ADD_FAILURE() << "opened";
         } catch (const DatabaseError& e) {
-            EXPECT_TRUE(e.message().contains(u(c.named))) << e.what();
+            EXPECT_TRUE(e.message().contains(u8(c.named))) << e.what();
         }
         EXPECT_FALSE(typed.isActive());
 
         // Without the list the table opens; only asking for the field fails.
-        Table untyped(db.folder(), u(schema::FeeTable));
+        Table untyped(db.folder(), u8(schema::FeeTable));
         untyped.open();
-        EXPECT_NO_THROW(untyped.fieldByName(u("氏名")));
-        if (!untyped.findField(u(c.named))) {
-            EXPECT_THROW(untyped.fieldByName(u(c.named)), DatabaseError);
+        EXPECT_NO_THROW(untyped.fieldByName(u8("氏名")));
+        if (!untyped.findField(u8(c.named))) {
+            EXPECT_THROW(untyped.fieldByName(u8(c.named)), DatabaseError);
         }
     }
 }
@@ -465,23 +461,23 @@ TEST(TableReopen, SeesTheFileAsItIsAtTheOpen)
     };
     const Case cases[] = {
         {"another connection rewrote the record",
-         [](TempDatabase& db) { db.sql(u("UPDATE \"料金\" SET \"氏名\" = 'other'")); }, "other", nullptr},
+         [](TempDatabase& db) { db.sql(u8("UPDATE \"料金\" SET \"氏名\" = 'other'")); }, "other", nullptr},
         {"the file was replaced by another database",
          [](TempDatabase& db) {
-             const QString other = db.root() + u("/other");
+             const QString other = db.root() + u8("/other");
              ASSERT_TRUE(tools::createDatabase(other));
-             TempDatabase::sqlAt(other, u("INSERT INTO \"料金\" (\"氏名\") VALUES ('replaced')"));
-             ASSERT_EQ(::rename(QFile::encodeName(other + u("/tables.sqlite3")).constData(),
+             TempDatabase::sqlAt(other, u8("INSERT INTO \"料金\" (\"氏名\") VALUES ('replaced')"));
+             ASSERT_EQ(::rename(QFile::encodeName(other + u8("/tables.sqlite3")).constData(),
                                 QFile::encodeName(db.file()).constData()),
                        0);
          },
          "replaced", nullptr},
         {"a field the program needs was dropped",
-         [](TempDatabase& db) { db.sql(u("ALTER TABLE \"料金\" DROP COLUMN \"三部位目\"")); }, nullptr, "三部位目"},
+         [](TempDatabase& db) { db.sql(u8("ALTER TABLE \"料金\" DROP COLUMN \"三部位目\"")); }, nullptr, "三部位目"},
         {"a field the program needs changed its type",
          [](TempDatabase& db) {
-             db.sql(u("ALTER TABLE \"料金\" DROP COLUMN \"初検料\"; ALTER TABLE \"料金\" ADD COLUMN \"初検料\" "
-                      "VARCHAR(10)"));
+             db.sql(u8("ALTER TABLE \"料金\" DROP COLUMN \"初検料\"; ALTER TABLE \"料金\" ADD COLUMN \"初検料\" "
+                       "VARCHAR(10)"));
          },
          nullptr, "初検料"},
         {"the file was deleted", [](TempDatabase& db) { ASSERT_TRUE(QFile::remove(db.file())); }, nullptr,
@@ -497,22 +493,22 @@ TEST(TableReopen, SeesTheFileAsItIsAtTheOpen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDatabase db;
-        db.sql(u("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
-        Table fee(db.folder(), u(schema::FeeTable));
+        db.sql(u8("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
+        Table fee(db.folder(), u8(schema::FeeTable));
         fee.setFieldDefs(schema::feeFields());
         fee.open();
-        ASSERT_EQ(fee.fieldByName(u("氏名")).asString(), "before");
+        ASSERT_EQ(fee.fieldByName(u8("氏名")).asString(), "before");
         fee.close();
         c.change(db);
         if (c.readsName) {
             fee.open();
-            EXPECT_EQ(fee.fieldByName(u("氏名")).asString(), u(c.readsName));
+            EXPECT_EQ(fee.fieldByName(u8("氏名")).asString(), u8(c.readsName));
             fee.edit();
-            fee.fieldByName(u("初検料")).setAsString(u("1550"));
+            fee.fieldByName(u8("初検料")).setAsString(u8("1550"));
             fee.post();
             EXPECT_EQ(db.stored("初検料"), "integer:15500000");
         } else {
-            expectOpenFails(fee, u(c.errorMentions));
+            expectOpenFails(fee, u8(c.errorMentions));
             EXPECT_FALSE(fee.isActive());
         }
     }
@@ -521,28 +517,28 @@ TEST(TableReopen, SeesTheFileAsItIsAtTheOpen)
 TEST(TableErrors, MissingFolderFileOrTableNameTheTable)
 {
     QTemporaryDir dir;
-    Table noFolder(dir.filePath(u("nowhere")), u(schema::FeeTable));
-    expectOpenFails(noFolder, u("料金"));
+    Table noFolder(dir.filePath(u8("nowhere")), u8(schema::FeeTable));
+    expectOpenFails(noFolder, u8("料金"));
 
-    Table noFile(dir.path(), u(schema::FeeTable));
-    expectOpenFails(noFile, u("harunire-initdb"));
-    EXPECT_FALSE(QFile::exists(dir.filePath(u("tables.sqlite3")))) << "a missing database must not be created";
+    Table noFile(dir.path(), u8(schema::FeeTable));
+    expectOpenFails(noFile, u8("harunire-initdb"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u8("tables.sqlite3")))) << "a missing database must not be created";
 
     TempDatabase db;
-    db.sql(u("DROP TABLE \"料金2\""));
-    Table noTable(db.folder(), u(schema::ExtraFeeTable));
-    expectOpenFails(noTable, u("料金2"));
+    db.sql(u8("DROP TABLE \"料金2\""));
+    Table noTable(db.folder(), u8(schema::ExtraFeeTable));
+    expectOpenFails(noTable, u8("料金2"));
 }
 
 TEST(TableErrors, AFileThatIsNotADatabase)
 {
     QTemporaryDir dir;
-    QFile junk(dir.filePath(u("tables.sqlite3")));
+    QFile junk(dir.filePath(u8("tables.sqlite3")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();
-    Table t(dir.path(), u(schema::FeeTable));
-    expectOpenFails(t, u("データベースではない"));
+    Table t(dir.path(), u8(schema::FeeTable));
+    expectOpenFails(t, u8("データベースではない"));
 }
 
 // Makes a file or folder read-only for as long as it lives. Root writes
@@ -593,10 +589,10 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDatabase db;
-        db.sql(u("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
+        db.sql(u8("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
         if (c.rollbackJournal)
-            db.sql(u("PRAGMA journal_mode=DELETE"));
-        auto fee = std::make_unique<Table>(db.folder(), u(schema::FeeTable));
+            db.sql(u8("PRAGMA journal_mode=DELETE"));
+        auto fee = std::make_unique<Table>(db.folder(), u8(schema::FeeTable));
         if (c.whileOpen)
             fee->open();
         {
@@ -604,14 +600,14 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
             if (!ro.ok())
                 GTEST_SKIP() << "cannot make files read-only here";
             fee->open();
-            EXPECT_EQ(fee->fieldByName(u("氏名")).asString(), "before");
+            EXPECT_EQ(fee->fieldByName(u8("氏名")).asString(), "before");
             fee->edit();
-            fee->fieldByName(u("氏名")).setAsString(u("x"));
+            fee->fieldByName(u8("氏名")).setAsString(u8("x"));
             try {
                 fee->post();
                 EXPECT_FALSE(c.postSays) << "posted";
             } catch (const DatabaseError& e) {
-                EXPECT_TRUE(c.postSays && e.message().contains(u(c.postSays))) << e.what();
+                EXPECT_TRUE(c.postSays && e.message().contains(u8(c.postSays))) << e.what();
                 EXPECT_EQ(fee->state(), Table::State::Edit) << "the edit must be kept";
             }
             if (!c.postSays)
@@ -621,38 +617,38 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
             fee->post(); // writable again: the kept edit goes through
             fee.reset();
         }
-        EXPECT_EQ(db.stored("氏名"), u("text:x"));
-        EXPECT_EQ(db.value(u("PRAGMA integrity_check")), u("ok"));
-        Table again(db.folder(), u(schema::FeeTable)); // once writable, the next open switches to the log
+        EXPECT_EQ(db.stored("氏名"), u8("text:x"));
+        EXPECT_EQ(db.value(u8("PRAGMA integrity_check")), u8("ok"));
+        Table again(db.folder(), u8(schema::FeeTable)); // once writable, the next open switches to the log
         again.open();
-        EXPECT_EQ(db.value(u("PRAGMA journal_mode")), u("wal"));
+        EXPECT_EQ(db.value(u8("PRAGMA journal_mode")), u8("wal"));
     }
 }
 
 TEST(TableErrors, ATableOpenedReadOnlyPostsOnceTheFileIsWritableAgain)
 {
     TempDatabase db;
-    Table fee(db.folder(), u(schema::FeeTable));
+    Table fee(db.folder(), u8(schema::FeeTable));
     {
         ReadOnly ro(db.file());
         if (!ro.ok())
             GTEST_SKIP() << "cannot make files read-only here";
         fee.open();
         fee.edit();
-        fee.fieldByName(u("氏名")).setAsString(u("x"));
+        fee.fieldByName(u8("氏名")).setAsString(u8("x"));
         EXPECT_THROW(fee.post(), DatabaseError);
     }
     fee.post(); // no restart needed: the edit goes through on a fresh connection
-    EXPECT_EQ(db.stored("氏名"), u("text:x"));
+    EXPECT_EQ(db.stored("氏名"), u8("text:x"));
 }
 
 TEST(TableErrors, ADatabaseHeldByAnotherWriterIsWaitedForThenReported)
 {
     TempDatabase db;
-    Table fee(db.folder(), u(schema::FeeTable));
+    Table fee(db.folder(), u8(schema::FeeTable));
     fee.open();
     fee.edit();
-    fee.fieldByName(u("氏名")).setAsString(u("x"));
+    fee.fieldByName(u8("氏名")).setAsString(u8("x"));
 
     sqlite3* other = nullptr;
     sqlite3_open(db.file().toUtf8().constData(), &other);
@@ -661,21 +657,21 @@ TEST(TableErrors, ADatabaseHeldByAnotherWriterIsWaitedForThenReported)
         fee.post();
         ADD_FAILURE() << "posted while another writer held the database";
     } catch (const DatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(u("料金"))) << e.what();
-        EXPECT_TRUE(e.message().contains(u("使用中"))) << e.what();
+        EXPECT_TRUE(e.message().contains(u8("料金"))) << e.what();
+        EXPECT_TRUE(e.message().contains(u8("使用中"))) << e.what();
     }
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
     fee.post(); // the edit survived the failure and now goes through
-    EXPECT_EQ(db.stored("氏名"), u("text:x"));
+    EXPECT_EQ(db.stored("氏名"), u8("text:x"));
 }
 
 TEST(TableErrors, AStoredValueOfTheWrongKindIsReportedNotMisread)
 {
     TempDatabase db;
-    db.sql(u("INSERT INTO \"料金\" (\"初検料\") VALUES ('abc')"));
-    Table fee(db.folder(), u(schema::FeeTable));
-    expectOpenFails(fee, u("初検料"));
+    db.sql(u8("INSERT INTO \"料金\" (\"初検料\") VALUES ('abc')"));
+    Table fee(db.folder(), u8(schema::FeeTable));
+    expectOpenFails(fee, u8("初検料"));
 }
 } // namespace

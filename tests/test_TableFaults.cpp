@@ -2,6 +2,7 @@
 // one or the new one, never a mix, and the table works on afterwards.
 #include "FaultVfs.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 #include "VisitRecord.h"
 #include "tables/Error.h"
 #include "tables/Table.h"
@@ -14,11 +15,6 @@
 using namespace tables;
 
 namespace {
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 TEST(TableFaults, EveryFailingWriteOfAPostLeavesTheOldOrTheNewRecord)
 {
     FaultVfs& vfs = FaultVfs::install();
@@ -26,7 +22,7 @@ TEST(TableFaults, EveryFailingWriteOfAPostLeavesTheOldOrTheNewRecord)
     for (int nth = 1;; ++nth) {
         SCOPED_TRACE(testing::Message() << "failing write " << nth);
         TempDatabase db;
-        Table fee(db.folder(), u(schema::FeeTable));
+        Table fee(db.folder(), u8(schema::FeeTable));
         fee.open();
         feeVisit.write(fee, 1);
         fee.post();
@@ -38,14 +34,14 @@ TEST(TableFaults, EveryFailingWriteOfAPostLeavesTheOldOrTheNewRecord)
             fee.post();
         } catch (const DatabaseError& e) {
             posted = false;
-            EXPECT_TRUE(e.message().contains(u("料金"))) << e.what();
+            EXPECT_TRUE(e.message().contains(u8("料金"))) << e.what();
             EXPECT_EQ(fee.state(), Table::State::Edit) << "the edit must survive a failed post";
         }
         const bool injected = vfs.failed();
         vfs.failAt(0);
         fee.close(); // as the next start of the program would: a fresh connection
 
-        EXPECT_EQ(db.value(u("PRAGMA integrity_check")), "ok");
+        EXPECT_EQ(db.value(u8("PRAGMA integrity_check")), "ok");
         const QString stored = feeVisit.stored(db);
         if (posted)
             EXPECT_EQ(stored.toStdString(), feeVisit.expected(2).toStdString());

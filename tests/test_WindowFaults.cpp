@@ -6,6 +6,7 @@
 #include "BothWindows.h"
 #include "FaultVfs.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +17,6 @@
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 class WindowFaults : public WindowTest {
 protected:
     ~WindowFaults() override { vfs.failAt(0); }
@@ -30,8 +26,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(start(p, folder));
         press(p.forceEdit);
-        type(p.nameBox, u("山田"));
-        type(p.outsideBox, u("500"));
+        type(p.nameBox, u8("山田"));
+        type(p.outsideBox, u8("500"));
         press(p.feeButtons[0]);
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     }
@@ -82,7 +78,7 @@ TEST_F(WindowFaults, EveryFailingWriteOfAPressLeavesOldOrPostedRecordsAndTheNext
             const bool hit = vfs.failed();
             vfs.failAt(0);
 
-            EXPECT_EQ(db.value(u("PRAGMA integrity_check")), u("ok"));
+            EXPECT_EQ(db.value(u8("PRAGMA integrity_check")), u8("ok"));
             const auto stored = storedRecords(db.folder());
             if (!hit) {
                 EXPECT_EQ(stored, after);
@@ -96,7 +92,7 @@ TEST_F(WindowFaults, EveryFailingWriteOfAPressLeavesOldOrPostedRecordsAndTheNext
                     << state.toStdString();
             }
             ASSERT_FALSE(errors.isEmpty()) << "a failed post went unreported";
-            EXPECT_TRUE(errors.last().contains(u("書き込めません"))) << errors.last().toStdString();
+            EXPECT_TRUE(errors.last().contains(u8("書き込めません"))) << errors.last().toStdString();
 
             // The window works on: "編集終了" stores what the window holds.
             errors.clear();
@@ -145,7 +141,7 @@ const Environment environments[] = {
 bool makeReadOnly(const QString& path, bool readOnly)
 {
     if (geteuid() == 0)
-        return QProcess::execute(u("chattr"), {readOnly ? u("+i") : u("-i"), path}) == 0;
+        return QProcess::execute(u8("chattr"), {readOnly ? u8("+i") : u8("-i"), path}) == 0;
     return QFile::setPermissions(path, readOnly ? QFile::ReadOwner | QFile::ExeOwner
                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -157,35 +153,35 @@ TEST_P(EnvironmentFaults, StartUpAndAPressReportTheTableAndWhatToDoAndLoseNothin
 {
     const auto& [program, environment] = GetParam();
     TempDatabase db;
-    db.sql(u("INSERT INTO \"料金\" (rowid, \"氏名\", \"初検料\") VALUES (1, '山田', 10000);"
-             "INSERT INTO \"料金2\" (rowid, \"金属副子\") VALUES (1, 20000)"));
+    db.sql(u8("INSERT INTO \"料金\" (rowid, \"氏名\", \"初検料\") VALUES (1, '山田', 10000);"
+              "INSERT INTO \"料金2\" (rowid, \"金属副子\") VALUES (1, 20000)"));
     QString folder = db.folder();
-    const QString name = u(environment.name);
+    const QString name = u8(environment.name);
 
     sqlite3* other = nullptr;
     std::function<void()> undo;
-    if (name == u("missing data folder")) {
-        folder = db.root() + u("/nowhere");
-    } else if (name == u("missing table")) {
-        db.sql(u("DROP TABLE \"料金2\""));
-    } else if (name == u("missing field")) {
-        db.sql(u("ALTER TABLE \"料金\" DROP COLUMN \"再検料\""));
-    } else if (name.startsWith(u("read-only"))) {
-        const QString path = name.endsWith(u("file")) ? db.file() : db.folder();
+    if (name == u8("missing data folder")) {
+        folder = db.root() + u8("/nowhere");
+    } else if (name == u8("missing table")) {
+        db.sql(u8("DROP TABLE \"料金2\""));
+    } else if (name == u8("missing field")) {
+        db.sql(u8("ALTER TABLE \"料金\" DROP COLUMN \"再検料\""));
+    } else if (name.startsWith(u8("read-only"))) {
+        const QString path = name.endsWith(u8("file")) ? db.file() : db.folder();
         if (!makeReadOnly(path, true))
             GTEST_SKIP() << "cannot make " << path.toStdString() << " read-only here";
         undo = [path] { makeReadOnly(path, false); };
-    } else if (name == u("locked by another writer")) {
+    } else if (name == u8("locked by another writer")) {
         sqlite3_open(db.file().toUtf8().constData(), &other);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         undo = [&other] {
             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(other);
         };
-    } else if (name == u("full disk")) {
+    } else if (name == u8("full disk")) {
         vfs.failAt(1, SQLITE_FULL, true);
         undo = [this] { vfs.failAt(0); };
-    } else if (name == u("not a database")) {
+    } else if (name == u8("not a database")) {
         QFile file(db.file());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("This is a letter to the clinic, not a database.\n").repeated(100));
@@ -200,9 +196,9 @@ TEST_P(EnvironmentFaults, StartUpAndAPressReportTheTableAndWhatToDoAndLoseNothin
         SCOPED_TRACE(when);
         ASSERT_FALSE(errors.isEmpty()) << "nothing reported";
         const QString& message = errors.last();
-        EXPECT_TRUE(message.contains(u("「") + u(environment.table) + u("」"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(u8("「") + u8(environment.table) + u8("」"))) << message.toStdString();
         EXPECT_TRUE(std::any_of(environment.advice.begin(), environment.advice.end(),
-                                [&](const char* a) { return message.contains(u(a)); }))
+                                [&](const char* a) { return message.contains(u8(a)); }))
             << "says nothing of what to do: " << message.toStdString();
         errors.clear();
     };
@@ -210,32 +206,32 @@ TEST_P(EnvironmentFaults, StartUpAndAPressReportTheTableAndWhatToDoAndLoseNothin
     ASSERT_NO_FATAL_FAILURE(start(*program, folder));
     EXPECT_TRUE(window->isVisible());
     expectAdvice("at start-up");
-    type(program->nameBox, u("佐藤"));
+    type(program->nameBox, u8("佐藤"));
     press(environment.passes ? program->endEdit : program->reset);
     expectAdvice("at a press");
 
     if (undo)
         undo();
-    if (name == u("missing data folder")) {
+    if (name == u8("missing data folder")) {
         EXPECT_FALSE(QDir(folder).exists()) << "a data folder was made up";
-    } else if (name == u("not a database")) {
+    } else if (name == u8("not a database")) {
         QFile file(db.file());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), fileBefore) << "the file was written over";
     } else if (!environment.passes) {
-        EXPECT_EQ(db.value(u("PRAGMA integrity_check")), u("ok"));
+        EXPECT_EQ(db.value(u8("PRAGMA integrity_check")), u8("ok"));
         const auto stored = storedRecords(db.folder());
-        const QString table = u(environment.table);
-        if (!stored.at(table).startsWith(u("<error>"))) {
+        const QString table = u8(environment.table);
+        if (!stored.at(table).startsWith(u8("<error>"))) {
             EXPECT_EQ(stored.at(table), before.at(table));
         }
     } else {
-        EXPECT_EQ(db.value(u("PRAGMA integrity_check")), u("ok"));
+        EXPECT_EQ(db.value(u8("PRAGMA integrity_check")), u8("ok"));
         EXPECT_EQ(storedRecords(db.folder()), before) << "something was stored while the folder was faulty";
         // Once the fault is gone the next press stores what was typed meanwhile.
         press(program->endEdit);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-        EXPECT_EQ(db.stored("氏名"), u("text:佐藤"));
+        EXPECT_EQ(db.stored("氏名"), u8("text:佐藤"));
     }
 }
 

@@ -1,6 +1,6 @@
 // Travel bands, time surcharges, the treatment-information fee, the
 // night/storm surcharge and metal splints of the sprain/bruise window.
-#include "sakusei_fee_buttons_fixture.h"
+#include "SprainentryFeeFixture.h"
 
 #include <map>
 #include <set>
@@ -30,11 +30,11 @@ Values written(std::initializer_list<std::pair<const char*, const char*>> values
     return out;
 }
 
-class SakuseiSurchargesTest : public SakuseiFeeButtonTest {
+class SprainentrySurchargesTest : public SprainentryFeeTest {
 protected:
     void SetUp() override
     {
-        SakuseiFeeButtonTest::SetUp();
+        SprainentryFeeTest::SetUp();
         // Each price distinct from the others, so a button that copies the
         // wrong one shows; the sample list shares amounts between bands.
         setPrices({{"往療料2ｋｍ以内", "2300"},
@@ -134,9 +134,9 @@ const Exclusion exclusions[] = {
      written({{"時間外加算", "540"}, {"施術情報提供料", "480"}})},
 };
 
-class SakuseiExclusionTest : public SakuseiSurchargesTest, public ::testing::WithParamInterface<Exclusion> {};
+class SprainentryExclusionTest : public SprainentrySurchargesTest, public ::testing::WithParamInterface<Exclusion> {};
 
-TEST_P(SakuseiExclusionTest, StateAfterThePress)
+TEST_P(SprainentryExclusionTest, StateAfterThePress)
 {
     const Exclusion& c = GetParam();
     press(1);
@@ -149,10 +149,10 @@ TEST_P(SakuseiExclusionTest, StateAfterThePress)
     expectFeesOf(c.limeAfter);
     EXPECT_EQ(memo(), c.note ? u8(c.note) : guideText);
 }
-INSTANTIATE_TEST_SUITE_P(Exclusions, SakuseiExclusionTest, ::testing::ValuesIn(exclusions),
+INSTANTIATE_TEST_SUITE_P(Exclusions, SprainentryExclusionTest, ::testing::ValuesIn(exclusions),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(SakuseiSurchargesTest, TheConsultationFirstVisitAdmitsTheGuardedButtons)
+TEST_F(SprainentrySurchargesTest, TheConsultationFirstVisitAdmitsTheGuardedButtons)
 {
     press({2, 16, 28, 23, 16, 23});
     EXPECT_EQ(limeIndicators(), (std::set<int>{2, 23}));
@@ -163,7 +163,7 @@ TEST_F(SakuseiSurchargesTest, TheConsultationFirstVisitAdmitsTheGuardedButtons)
 // Without a first visit these presses are neither an apply nor a withdrawal,
 // whatever their own indicator shows. The buttons never leave one of them
 // lime without a first visit, so that state is set by hand.
-TEST_F(SakuseiSurchargesTest, GuardedButtonsDoNothingWithoutAFirstVisit)
+TEST_F(SprainentrySurchargesTest, GuardedButtonsDoNothingWithoutAFirstVisit)
 {
     for (int button : {21, 22, 23, 28}) {
         for (bool appliedBefore : {false, true}) {
@@ -183,7 +183,7 @@ TEST_F(SakuseiSurchargesTest, GuardedButtonsDoNothingWithoutAFirstVisit)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST_F(SakuseiSurchargesTest, AnIndicatorNeitherWhiteNorLimeMakesItsButtonDoNothing)
+TEST_F(SprainentrySurchargesTest, AnIndicatorNeitherWhiteNorLimeMakesItsButtonDoNothing)
 {
     const std::pair<int, int> buttonAndIndicator[] = {{16, 16}, {17, 17}, {18, 18}, {19, 19}, {20, 20},
                                                       {21, 21}, {22, 22}, {23, 23}, {24, 24}, {28, 28},
@@ -203,7 +203,7 @@ TEST_F(SakuseiSurchargesTest, AnIndicatorNeitherWhiteNorLimeMakesItsButtonDoNoth
 
 // Withdrawing the band empties the surcharge even when its button never
 // applied it, so no surcharge outlives the house call.
-TEST_F(SakuseiSurchargesTest, WithdrawingTheTravelBandEmptiesASurchargeEnteredByHand)
+TEST_F(SprainentrySurchargesTest, WithdrawingTheTravelBandEmptiesASurchargeEnteredByHand)
 {
     press(17);
     put(&window->records().extraFee, {{"夜間暴風難路", "999"}});
@@ -214,7 +214,7 @@ TEST_F(SakuseiSurchargesTest, WithdrawingTheTravelBandEmptiesASurchargeEnteredBy
 
 // Copied as text, an empty price gives an empty fee, not 0 yen; the
 // surcharge copied from an empty travel fee is empty as well.
-TEST_F(SakuseiSurchargesTest, AnEmptyPriceLeavesTheFeeEmpty)
+TEST_F(SprainentrySurchargesTest, AnEmptyPriceLeavesTheFeeEmpty)
 {
     setPrices({{"往療料4から6ｋｍ", ""}, {"金属副子加算小型", ""}, {"深夜加算", ""}});
     press({1, 22});
@@ -226,7 +226,7 @@ TEST_F(SakuseiSurchargesTest, AnEmptyPriceLeavesTheFeeEmpty)
 }
 
 // Decimals and the exact text of the travel fee reach the surcharge unchanged.
-TEST_F(SakuseiSurchargesTest, TheNightStormSurchargeCopiesTheTravelFeeAsStored)
+TEST_F(SprainentrySurchargesTest, TheNightStormSurchargeCopiesTheTravelFeeAsStored)
 {
     press({1, 19});
     put(&window->records().fee, {{"往療料", "2650.25"}});
@@ -235,7 +235,7 @@ TEST_F(SakuseiSurchargesTest, TheNightStormSurchargeCopiesTheTravelFeeAsStored)
 }
 
 // Each family reads its price before it changes anything.
-TEST_F(SakuseiSurchargesTest, APriceListWithoutTheSplintSizeChangesNothing)
+TEST_F(SprainentrySurchargesTest, APriceListWithoutTheSplintSizeChangesNothing)
 {
     expectPressChangesNothingWithout("金属副子加算中型", {29}, 33);
     errors.clear();
@@ -244,12 +244,12 @@ TEST_F(SakuseiSurchargesTest, APriceListWithoutTheSplintSizeChangesNothing)
     EXPECT_EQ(storedValues(), written({{"金属副子", "600"}}));
 }
 
-TEST_F(SakuseiSurchargesTest, APriceListWithoutTheBandChangesNothing)
+TEST_F(SprainentrySurchargesTest, APriceListWithoutTheBandChangesNothing)
 {
     expectPressChangesNothingWithout("往療料6から8ｋｍ", {1, 22}, 19);
 }
 
-TEST_F(SakuseiSurchargesTest, APriceListWithoutTheSurchargeChangesNothing)
+TEST_F(SprainentrySurchargesTest, APriceListWithoutTheSurchargeChangesNothing)
 {
     expectPressChangesNothingWithout("休日加算", {1, 21}, 23);
 }
@@ -265,7 +265,7 @@ struct Visit {
     const char* note;
 };
 
-TEST_F(SakuseiSurchargesTest, BillsTwoVisitsFromTheButtons)
+TEST_F(SprainentrySurchargesTest, BillsTwoVisitsFromTheButtons)
 {
     const Visit visits[] = {
         {"first visit, site 1 first treatment with cold; house call moved from 4-6 km to 6-8 km with the "

@@ -1,6 +1,4 @@
-#include "QtApp.h"
-#include "TempDatabase.h"
-#include "multisite/Unit1.h"
+#include "MultisiteFixture.h"
 
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
@@ -21,66 +19,37 @@
 
 using tables::Table;
 
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // What the operator keeps from visit to visit: the patient, the last drawn
 // rate, and the long-term marks that only the other program writes.
-const std::set<QString> keptByResets = {u("個人id"),   u("カナ氏名"), u("氏名"),    u("負担率"),
-                                        u("一部位目"), u("ニ部位目"), u("三部位目")};
+const std::set<QString> keptByResets = {u8("個人id"),   u8("カナ氏名"), u8("氏名"),    u8("負担率"),
+                                        u8("一部位目"), u8("ニ部位目"), u8("三部位目")};
 
 // A value every field of the fee table can take, as it reads back.
 QString sampleFor(const tables::FieldDef& def)
 {
     switch (def.type) {
-    case tables::FieldType::Currency: return u("1234");
-    case tables::FieldType::Float: return u("4321");
-    case tables::FieldType::SmallInt: return u("3");
-    case tables::FieldType::Date: return u("2024/05/06");
-    case tables::FieldType::Text: return def.size == 4 ? u("３割") : u("山田");
+    case tables::FieldType::Currency: return u8("1234");
+    case tables::FieldType::Float: return u8("4321");
+    case tables::FieldType::SmallInt: return u8("3");
+    case tables::FieldType::Date: return u8("2024/05/06");
+    case tables::FieldType::Text: return def.size == 4 ? u8("３割") : u8("山田");
     }
     return {};
 }
 
-using Record = std::map<QString, QString>;
-
-class Unit1Test : public testing::Test {
+class MultisiteWindowTest : public MultisiteFixture {
 protected:
-    Unit1Test()
-    {
-        qtApp();
-        previousSink = platform::setErrorSink([this](QWidget*, const QString& m) { errors << m; });
-    }
-    ~Unit1Test() override { platform::setErrorSink(previousSink); }
-
+    // Shown but not made active: focus changes send no events to an inactive
+    // window, so typed text stays in its box until a press of the window
+    // takes it into the record.
     void start() { start(db.folder()); }
     void start(const QString& folder)
     {
         form = std::make_unique<TForm1>(folder);
         form->show();
     }
-
-    template <class T = QWidget>
-    T* control(const QString& name)
-    {
-        T* w = form->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
-    void press(const char* button) { control<QPushButton>(QString::fromLatin1(button))->click(); }
-    QLineEdit* box(const QString& name) { return control<QLineEdit>(name); }
-    QLineEdit* box(const char* name) { return box(QString::fromLatin1(name)); }
-    QLineEdit* siteBox(int n) { return box(QStringLiteral("Edit%1").arg(n)); }
-    widgets::Shape* shape(int n) { return control<widgets::Shape>(QStringLiteral("Shape%1").arg(n)); }
 
     // Typing over a box's text as the operator does it: keys for Latin text,
     // a commit of the input method for Japanese.
@@ -97,17 +66,6 @@ protected:
         }
     }
 
-    // The working record as stored on disk, read through a table of its own.
-    Record stored(const char* tableName)
-    {
-        Table table(db.folder(), u(tableName));
-        table.open();
-        Record record;
-        for (const tables::Field& f : table.fields())
-            record[f.name()] = f.asString();
-        return record;
-    }
-
     // Every field of both working records holds a value, stored.
     void fillRecords()
     {
@@ -116,7 +74,7 @@ protected:
             form->records().fee.fieldByName(def.qname()).setAsString(sampleFor(def));
         form->records().extraFee.edit();
         for (const tables::FieldDef& def : tables::schema::extraFeeFields())
-            form->records().extraFee.fieldByName(def.qname()).setAsString(u("1234"));
+            form->records().extraFee.fieldByName(def.qname()).setAsString(u8("1234"));
         form->records().fee.post();
         form->records().extraFee.post();
     }
@@ -145,32 +103,28 @@ protected:
             EXPECT_EQ(value, QString()) << name.toStdString();
     }
 
+    // Editing only, where the fixture's editing() counts inserting too.
     bool editing(const Table* t) const { return t->state() == Table::State::Edit; }
-
-    TempDatabase db;
-    QStringList errors;
-    platform::ErrorSink previousSink;
-    std::unique_ptr<TForm1> form;
 };
 
-TEST_F(Unit1Test, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
+TEST_F(MultisiteWindowTest, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
 {
     start();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金\"")), "1");
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金2\"")), "1");
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "1");
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金2\"")), "1");
     for (const char* table : {tables::schema::FeeTable, tables::schema::ExtraFeeTable}) {
         const Record record = stored(table);
         EXPECT_FALSE(record.empty());
         for (const auto& [name, value] : record)
             EXPECT_EQ(db.stored(name.toUtf8().constData(), table), "null:") << name.toStdString();
     }
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
     for (const Table* t : {&form->records().fee, &form->records().extraFee, &form->records().priceList})
         EXPECT_EQ(t->state(), Table::State::Browse);
 }
 
-TEST_F(Unit1Test, StartUpEmptiesTheLastVisitAndKeepsThePatientAndRate)
+TEST_F(MultisiteWindowTest, StartUpEmptiesTheLastVisitAndKeepsThePatientAndRate)
 {
     start();
     fillRecords();
@@ -178,11 +132,11 @@ TEST_F(Unit1Test, StartUpEmptiesTheLastVisitAndKeepsThePatientAndRate)
     start();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     expectVisitEmptied();
-    EXPECT_EQ(box("DBEdit3")->text(), u("山田"));
+    EXPECT_EQ(box("DBEdit3")->text(), u8("山田"));
     EXPECT_EQ(box("DBEdit4")->text(), QString());
 }
 
-TEST_F(Unit1Test, FullResetEmptiesFieldsBoxesAndIndicatorsButKeepsEdit6)
+TEST_F(MultisiteWindowTest, FullResetEmptiesFieldsBoxesAndIndicatorsButKeepsEdit6)
 {
     start();
     fillRecords();
@@ -195,9 +149,9 @@ TEST_F(Unit1Test, FullResetEmptiesFieldsBoxesAndIndicatorsButKeepsEdit6)
         EXPECT_EQ(shape(n)->brushColor(), widgets::clWhite) << n;
     for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"})
         EXPECT_EQ(box(name)->text(), QString()) << name;
-    EXPECT_EQ(box("Edit6")->text(), u("600"));
+    EXPECT_EQ(box("Edit6")->text(), u8("600"));
     EXPECT_EQ(box("DBEdit26")->text(), QString());
-    EXPECT_EQ(box("DBEdit17")->text(), u("３割"));
+    EXPECT_EQ(box("DBEdit17")->text(), u8("３割"));
     EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
 }
 
@@ -213,12 +167,12 @@ void PrintTo(const SiteResetCase& c, std::ostream* os)
     *os << c.button;
 }
 
-class Unit1SiteResetTest : public Unit1Test, public testing::WithParamInterface<SiteResetCase> {};
+class MultisiteSiteResetTest : public MultisiteWindowTest, public testing::WithParamInterface<SiteResetCase> {};
 
 // Each site reset withdraws its own site's fees and nothing else. Sites 4
 // and 5 live only in their box, so their reset must not even post the
 // record, which the operator may be editing.
-TEST_P(Unit1SiteResetTest, EmptiesItsSiteOnly)
+TEST_P(MultisiteSiteResetTest, EmptiesItsSiteOnly)
 {
     const SiteResetCase& c = GetParam();
     start();
@@ -226,7 +180,7 @@ TEST_P(Unit1SiteResetTest, EmptiesItsSiteOnly)
     paintIndicators(widgets::clLime);
     fillBoxes();
     press("Button76");
-    type("DBEdit3", u("Sato"));
+    type("DBEdit3", u8("Sato"));
 
     press(c.button);
 
@@ -237,79 +191,79 @@ TEST_P(Unit1SiteResetTest, EmptiesItsSiteOnly)
         EXPECT_EQ(siteBox(n)->text(), n == c.site ? QString() : QString::number(n * 100)) << n;
     const Record fee = stored(tables::schema::FeeTable);
     for (const tables::FieldDef& def : tables::schema::feeFields()) {
-        if (def.qname() == u("氏名"))
+        if (def.qname() == u8("氏名"))
             continue;
         EXPECT_EQ(fee.at(def.qname()), c.emptied.count(def.qname()) ? QString() : sampleFor(def)) << def.name;
     }
     const bool touchesRecord = c.site <= 3;
-    EXPECT_EQ(fee.at(u("氏名")), touchesRecord ? u("Sato") : u("山田"));
+    EXPECT_EQ(fee.at(u8("氏名")), touchesRecord ? u8("Sato") : u8("山田"));
     EXPECT_EQ(editing(&form->records().fee), !touchesRecord);
-    EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u("金属副子")), u("1234"));
+    EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u8("金属副子")), u8("1234"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sites, Unit1SiteResetTest,
+    Sites, MultisiteSiteResetTest,
     testing::Values(
-        SiteResetCase{"Button105", 1, {26, 1, 4, 7}, {u("後療料1"), u("温罨法料1"), u("電療料1"), u("冷罨法料1")}},
-        SiteResetCase{"Button106", 2, {27, 2, 5, 8}, {u("後療料2"), u("温罨法料2"), u("電療料2"), u("冷罨法料2")}},
-        SiteResetCase{"Button107", 3, {28, 3, 6, 9}, {u("後療料3"), u("温罨法料3"), u("電療料3"), u("冷罨法料3")}},
+        SiteResetCase{"Button105", 1, {26, 1, 4, 7}, {u8("後療料1"), u8("温罨法料1"), u8("電療料1"), u8("冷罨法料1")}},
+        SiteResetCase{"Button106", 2, {27, 2, 5, 8}, {u8("後療料2"), u8("温罨法料2"), u8("電療料2"), u8("冷罨法料2")}},
+        SiteResetCase{"Button107", 3, {28, 3, 6, 9}, {u8("後療料3"), u8("温罨法料3"), u8("電療料3"), u8("冷罨法料3")}},
         SiteResetCase{"Button108", 4, {}, {}}, SiteResetCase{"Button109", 5, {}, {}}),
     [](const testing::TestParamInfo<SiteResetCase>& info) { return std::string(info.param.button); });
 
-TEST_F(Unit1Test, ForceEditThenTypingThenEndEditStoresWhatWasTyped)
+TEST_F(MultisiteWindowTest, ForceEditThenTypingThenEndEditStoresWhatWasTyped)
 {
     start();
     press("Button76");
     EXPECT_TRUE(editing(&form->records().fee));
     EXPECT_TRUE(editing(&form->records().extraFee));
-    type("DBEdit3", u("Yamada"), u("太郎"));
-    type("DBEdit24", u("120"));
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u("氏名")), QString()) << "nothing stored before 編集終了";
+    type("DBEdit3", u8("Yamada"), u8("太郎"));
+    type("DBEdit24", u8("120"));
+    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), QString()) << "nothing stored before 編集終了";
 
     press("Button77");
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u("氏名")), u("Yamada太郎"));
-    EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u("金属副子")), u("120"));
-    EXPECT_EQ(box("DBEdit3")->text(), u("Yamada太郎"));
+    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), u8("Yamada太郎"));
+    EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u8("金属副子")), u8("120"));
+    EXPECT_EQ(box("DBEdit3")->text(), u8("Yamada太郎"));
     EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
 }
 
-TEST_F(Unit1Test, ClosingTheWindowOrPressingBackStoresBothRecords)
+TEST_F(MultisiteWindowTest, ClosingTheWindowOrPressingBackStoresBothRecords)
 {
     for (bool byButton : {false, true}) {
         SCOPED_TRACE(byButton ? "戻る" : "window frame");
         start();
-        type("DBEdit3", byButton ? u("Kato") : u("Ito"));
-        type("DBEdit25", u("300"));
+        type("DBEdit3", byButton ? u8("Kato") : u8("Ito"));
+        type("DBEdit25", u8("300"));
         if (byButton)
             press("Button75");
         else
             EXPECT_TRUE(form->close());
         EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(stored(tables::schema::FeeTable).at(u("氏名")), byButton ? u("Kato") : u("Ito"));
-        EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u("夜間暴風難路")), u("300"));
+        EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), byButton ? u8("Kato") : u8("Ito"));
+        EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u8("夜間暴風難路")), u8("300"));
         form.reset();
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST_F(Unit1Test, AFailedCloseKeepsTheWindowOpenAndReportsAgainAtEachAttempt)
+TEST_F(MultisiteWindowTest, AFailedCloseKeepsTheWindowOpenAndReportsAgainAtEachAttempt)
 {
     start();
-    type("DBEdit3", u("Sato"));
-    type("DBEdit25", u("300"));
-    db.sql(u("ALTER TABLE \"料金2\" RENAME TO \"held\""));
+    type("DBEdit3", u8("Sato"));
+    type("DBEdit25", u8("300"));
+    db.sql(u8("ALTER TABLE \"料金2\" RENAME TO \"held\""));
     for (int attempt = 1; attempt <= 2; ++attempt) {
         EXPECT_FALSE(form->close());
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(errors.size(), attempt);
     }
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u("氏名")), u("Sato")) << "posted before the failure";
+    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), u8("Sato")) << "posted before the failure";
 
-    db.sql(u("ALTER TABLE \"held\" RENAME TO \"料金2\""));
+    db.sql(u8("ALTER TABLE \"held\" RENAME TO \"料金2\""));
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u("夜間暴風難路")), u("300"));
+    EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u8("夜間暴風難路")), u8("300"));
     EXPECT_EQ(errors.size(), 2);
 }
 
@@ -322,7 +276,7 @@ struct BrokenDatabaseCase {
     int reportsAfterClose;
 };
 
-TEST_F(Unit1Test, ABrokenDatabaseIsReportedAndTheWindowStillOpensAndCloses)
+TEST_F(MultisiteWindowTest, ABrokenDatabaseIsReportedAndTheWindowStillOpensAndCloses)
 {
     const BrokenDatabaseCase cases[] = {
         {"missing folder", "", 2},
@@ -334,19 +288,19 @@ TEST_F(Unit1Test, ABrokenDatabaseIsReportedAndTheWindowStillOpensAndCloses)
         TempDatabase broken;
         errors.clear();
         if (*c.arrange)
-            broken.sql(u(c.arrange));
-        start(*c.arrange ? broken.folder() : broken.root() + u("/nowhere"));
+            broken.sql(u8(c.arrange));
+        start(*c.arrange ? broken.folder() : broken.root() + u8("/nowhere"));
         EXPECT_EQ(errors.size(), 1);
-        EXPECT_TRUE(control<QPushButton>(u("Button1"))->isVisible());
+        EXPECT_TRUE(control<QPushButton>(u8("Button1"))->isVisible());
         EXPECT_TRUE(form->close());
         EXPECT_EQ(errors.size(), c.reportsAfterClose);
         form.reset();
     }
 }
 
-TEST_F(Unit1Test, AnErrorStopsTheHandlerAtThatStep)
+TEST_F(MultisiteWindowTest, AnErrorStopsTheHandlerAtThatStep)
 {
-    db.sql(u("ALTER TABLE \"料金\" DROP COLUMN \"冷罨法料1\""));
+    db.sql(u8("ALTER TABLE \"料金\" DROP COLUMN \"冷罨法料1\""));
     start();
     ASSERT_EQ(errors.size(), 1) << "the start-up reset needs the field too";
     fillBoxes();
@@ -357,31 +311,31 @@ TEST_F(Unit1Test, AnErrorStopsTheHandlerAtThatStep)
     EXPECT_EQ(errors.size(), 2);
     EXPECT_EQ(shape(26)->brushColor(), widgets::clWhite) << "before the failing step";
     EXPECT_EQ(shape(7)->brushColor(), widgets::clWhite);
-    EXPECT_EQ(box("Edit1")->text(), u("100")) << "after the failing step";
+    EXPECT_EQ(box("Edit1")->text(), u8("100")) << "after the failing step";
 }
 
-TEST_F(Unit1Test, InsuranceFreeFeeButtonEmptiesEdit6AndTouchesNoTable)
+TEST_F(MultisiteWindowTest, InsuranceFreeFeeButtonEmptiesEdit6AndTouchesNoTable)
 {
     start();
     fillBoxes();
-    type("DBEdit3", u("Sato"));
+    type("DBEdit3", u8("Sato"));
     press("Button74");
     EXPECT_EQ(box("Edit6")->text(), QString());
-    EXPECT_EQ(box("Edit1")->text(), u("100"));
+    EXPECT_EQ(box("Edit1")->text(), u8("100"));
     EXPECT_TRUE(editing(&form->records().fee));
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u("氏名")), QString());
+    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), QString());
 }
 
-class Unit1HelpTest : public Unit1Test {
+class MultisiteHelpTest : public MultisiteWindowTest {
 protected:
-    Unit1HelpTest() : previousRoot(qgetenv("HARUNIRE_ROOT")) { qputenv("HARUNIRE_ROOT", db.root().toLocal8Bit()); }
-    ~Unit1HelpTest() override { qputenv("HARUNIRE_ROOT", previousRoot); }
+    MultisiteHelpTest() : previousRoot(qgetenv("HARUNIRE_ROOT")) { qputenv("HARUNIRE_ROOT", db.root().toLocal8Bit()); }
+    ~MultisiteHelpTest() override { qputenv("HARUNIRE_ROOT", previousRoot); }
     QByteArray previousRoot;
 };
 
-TEST_F(Unit1HelpTest, HelpStartsKikyoguideFromTheDataRootWithoutArguments)
+TEST_F(MultisiteHelpTest, HelpStartsKikyoguideFromTheDataRootWithoutArguments)
 {
-    const QString program = db.root() + u("/kikyoguide");
+    const QString program = db.root() + u8("/kikyoguide");
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\necho \"$#\" > \"$0.ran\"\n");
@@ -391,7 +345,7 @@ TEST_F(Unit1HelpTest, HelpStartsKikyoguideFromTheDataRootWithoutArguments)
 
     press("Button110");
 
-    QFile ran(program + u(".ran"));
+    QFile ran(program + u8(".ran"));
     for (int waited = 0; !ran.exists() && waited < 5000; waited += 50)
         QTest::qWait(50);
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
@@ -399,7 +353,7 @@ TEST_F(Unit1HelpTest, HelpStartsKikyoguideFromTheDataRootWithoutArguments)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST_F(Unit1HelpTest, HelpWithTheProgramMissingShowsNothing)
+TEST_F(MultisiteHelpTest, HelpWithTheProgramMissingShowsNothing)
 {
     start();
     const auto visibleWindows = [] {
@@ -416,29 +370,29 @@ TEST_F(Unit1HelpTest, HelpWithTheProgramMissingShowsNothing)
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(Unit1Test, WithTwoRecordsOnlyTheFirstIsTouched)
+TEST_F(MultisiteWindowTest, WithTwoRecordsOnlyTheFirstIsTouched)
 {
-    db.sql(u("INSERT INTO \"料金\" (rowid, \"氏名\", \"初検料\", \"保険料金合計\") VALUES "
-             "(1, 'first', 15500000, 20000000), (2, 'second', 15500000, 30000000)"));
-    db.sql(u("INSERT INTO \"料金2\" (rowid, \"金属副子\") VALUES (1, 10000000), (2, 20000000)"));
+    db.sql(u8("INSERT INTO \"料金\" (rowid, \"氏名\", \"初検料\", \"保険料金合計\") VALUES "
+              "(1, 'first', 15500000, 20000000), (2, 'second', 15500000, 30000000)"));
+    db.sql(u8("INSERT INTO \"料金2\" (rowid, \"金属副子\") VALUES (1, 10000000), (2, 20000000)"));
     const QString second =
-        u("SELECT quote(\"氏名\") || quote(\"初検料\") || quote(\"保険料金合計\") FROM \"料金\" WHERE rowid = 2");
-    const QString secondExtra = u("SELECT quote(\"金属副子\") FROM \"料金2\" WHERE rowid = 2");
+        u8("SELECT quote(\"氏名\") || quote(\"初検料\") || quote(\"保険料金合計\") FROM \"料金\" WHERE rowid = 2");
+    const QString secondExtra = u8("SELECT quote(\"金属副子\") FROM \"料金2\" WHERE rowid = 2");
     const QString before = db.value(second);
     const QString beforeExtra = db.value(secondExtra);
 
     start();
-    type("DBEdit3", u("Sato"));
+    type("DBEdit3", u8("Sato"));
     press("Button77");
     press("Button105");
     EXPECT_TRUE(form->close());
 
     EXPECT_EQ(db.value(second), before);
     EXPECT_EQ(db.value(secondExtra), beforeExtra);
-    EXPECT_EQ(db.value(u("SELECT quote(\"氏名\") || quote(\"初検料\") FROM \"料金\" WHERE rowid = 1")),
-              u("'Sato'NULL"));
-    EXPECT_EQ(db.value(u("SELECT quote(\"金属副子\") FROM \"料金2\" WHERE rowid = 1")), u("NULL"));
-    EXPECT_EQ(db.value(u("SELECT count(*) FROM \"料金\"")), "2");
+    EXPECT_EQ(db.value(u8("SELECT quote(\"氏名\") || quote(\"初検料\") FROM \"料金\" WHERE rowid = 1")),
+              u8("'Sato'NULL"));
+    EXPECT_EQ(db.value(u8("SELECT quote(\"金属副子\") FROM \"料金2\" WHERE rowid = 1")), u8("NULL"));
+    EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "2");
 }
 
 } // namespace

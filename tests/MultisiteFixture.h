@@ -2,7 +2,9 @@
 // The multi-site window on a fresh database in a temporary folder, with the
 // error box replaced by a recorder, driven the way the operator drives it.
 #include "QtApp.h"
+#include "RecordState.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 #include "multisite/Unit1.h"
 
 #include "platform/ErrorBox.h"
@@ -19,29 +21,12 @@
 #include <memory>
 #include <ostream>
 
-inline QString u8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-class Unit1Fixture : public testing::Test {
+class MultisiteFixture : public testing::Test {
 protected:
     using Record = std::map<QString, QString>;
 
-    Unit1Fixture()
-    {
-        qtApp();
-        previousSink = platform::setErrorSink([this](QWidget*, const QString& message) { errors << message; });
-    }
-    ~Unit1Fixture() override
-    {
-        form.reset();
-        platform::setErrorSink(previousSink);
-    }
+    MultisiteFixture() { qtApp(); }
+    ~MultisiteFixture() override { form.reset(); }
 
     void start()
     {
@@ -56,9 +41,7 @@ protected:
     template <class W = QWidget>
     W* control(const QString& name) const
     {
-        W* widget = form->findChild<W*>(name);
-        EXPECT_NE(widget, nullptr) << name.toStdString();
-        return widget;
+        return findControl<W>(form.get(), name);
     }
     void press(const QString& button) { control<QPushButton>(button)->click(); }
     void press(const char* button) { press(QString::fromLatin1(button)); }
@@ -88,12 +71,7 @@ protected:
     // A working record as stored on disk, read through a table of its own.
     Record stored(const char* tableName = tables::schema::FeeTable) const
     {
-        tables::Table table(db.folder(), u8(tableName));
-        table.open();
-        Record record;
-        for (const tables::Field& field : table.fields())
-            record[field.name()] = field.asString();
-        return record;
+        return storedFields(db.folder(), tableName);
     }
     QString stored(const char* field, const char* tableName) const { return stored(tableName).at(u8(field)); }
 
@@ -106,8 +84,5 @@ protected:
 
     TempDatabase db;
     std::unique_ptr<TForm1> form;
-    QStringList errors;
-
-private:
-    platform::ErrorSink previousSink;
+    RecordedErrors errors;
 };

@@ -1,4 +1,4 @@
-#include "Unit1FeeFixture.h"
+#include "MultisiteFeeFixture.h"
 
 #include "platform/Clock.h"
 #include "platform/RateDraw.h"
@@ -51,10 +51,10 @@ VisitState state(std::set<int> lime, std::initializer_list<std::pair<const char*
     return s;
 }
 
-class VisitFeeTest : public Unit1FeeTest {
+class MultisiteVisitFeeTest : public MultisiteFeeTest {
 protected:
     // Prices that differ from one another, so a fee read from the wrong price shows.
-    VisitFeeTest()
+    MultisiteVisitFeeTest()
     {
         const std::pair<const char*, int> prices[] = {
             {"初検料", 1550},           {"初検時相談支援料", 100},  {"再検料", 410},
@@ -112,9 +112,9 @@ void PrintTo(const ToggleCase& c, std::ostream* os)
     *os << "Button" << c.button;
 }
 
-class VisitFeeToggleTest : public VisitFeeTest, public testing::WithParamInterface<ToggleCase> {};
+class MultisiteVisitFeeToggleTest : public MultisiteVisitFeeTest, public testing::WithParamInterface<ToggleCase> {};
 
-TEST_P(VisitFeeToggleTest, PressAppliesAndPressAgainRemoves)
+TEST_P(MultisiteVisitFeeToggleTest, PressAppliesAndPressAgainRemoves)
 {
     const ToggleCase& c = GetParam();
     start();
@@ -135,7 +135,7 @@ TEST_P(VisitFeeToggleTest, PressAppliesAndPressAgainRemoves)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Buttons, VisitFeeToggleTest,
+    Buttons, MultisiteVisitFeeToggleTest,
     testing::Values(
         ToggleCase{102, 23, {}, {{u8("初検料"), u8("1550")}}},
         ToggleCase{103, 24, {}, {{u8("初検料"), u8("1550")}, {u8("初検時相談支援料"), u8("100")}}},
@@ -160,7 +160,7 @@ struct ExclusionCase {
     VisitState after;
 };
 
-TEST_F(VisitFeeTest, EachPressEndsWhatCannotStandBesideItAndLeavesTheRest)
+TEST_F(MultisiteVisitFeeTest, EachPressEndsWhatCannotStandBesideItAndLeavesTheRest)
 {
     const ExclusionCase cases[] = {
         {"first examination ends consultation and re-examination",
@@ -253,9 +253,10 @@ void PrintTo(const EmptyPriceCase& c, std::ostream* os)
     *os << "Button" << c.button;
 }
 
-class VisitFeeEmptyPriceTest : public VisitFeeTest, public testing::WithParamInterface<EmptyPriceCase> {};
+class MultisiteVisitFeeEmptyPriceTest : public MultisiteVisitFeeTest,
+                                        public testing::WithParamInterface<EmptyPriceCase> {};
 
-TEST_P(VisitFeeEmptyPriceTest, ChargesZeroYen)
+TEST_P(MultisiteVisitFeeEmptyPriceTest, ChargesZeroYen)
 {
     const EmptyPriceCase& c = GetParam();
     price(c.price, std::nullopt);
@@ -267,7 +268,7 @@ TEST_P(VisitFeeEmptyPriceTest, ChargesZeroYen)
     expectNoErrors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Prices, VisitFeeEmptyPriceTest,
+INSTANTIATE_TEST_SUITE_P(Prices, MultisiteVisitFeeEmptyPriceTest,
                          testing::Values(EmptyPriceCase{102, "初検料", {}, FeeTable, "初検料"},
                                          EmptyPriceCase{103, "初検時相談支援料", {}, FeeTable, "初検時相談支援料"},
                                          EmptyPriceCase{104, "再検料", {}, FeeTable, "再検料"},
@@ -281,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Prices, VisitFeeEmptyPriceTest,
 
 // A travel fee of 0 yen is a travel fee: it blocks the time surcharges and
 // carries a night/storm surcharge of 0 yen.
-TEST_F(VisitFeeTest, ATravelFeeOfZeroCountsAsPresent)
+TEST_F(MultisiteVisitFeeTest, ATravelFeeOfZeroCountsAsPresent)
 {
     price("往療料2ｋｍ以内", std::nullopt);
     start();
@@ -300,7 +301,7 @@ TEST_F(VisitFeeTest, ATravelFeeOfZeroCountsAsPresent)
 }
 
 // A surcharge typed into its box is still one the time surcharge excludes.
-TEST_F(VisitFeeTest, ATimeSurchargeEmptiesATypedNightStormSurcharge)
+TEST_F(MultisiteVisitFeeTest, ATimeSurchargeEmptiesATypedNightStormSurcharge)
 {
     start();
     press(102);
@@ -316,7 +317,7 @@ TEST_F(VisitFeeTest, ATimeSurchargeEmptiesATypedNightStormSurcharge)
     expectNoErrors();
 }
 
-TEST_F(VisitFeeTest, ReExaminationEmptiesTheFirstSiteBoxOnly)
+TEST_F(MultisiteVisitFeeTest, ReExaminationEmptiesTheFirstSiteBoxOnly)
 {
     start();
     for (int site = 1; site <= 5; ++site)
@@ -332,7 +333,7 @@ TEST_F(VisitFeeTest, ReExaminationEmptiesTheFirstSiteBoxOnly)
 
 // The re-examination stores the extra-fee record before the fee record; a
 // price missing from the list stops it before either is stored.
-TEST_F(VisitFeeTest, AMissingPriceStopsThePressBeforeAnythingIsStored)
+TEST_F(MultisiteVisitFeeTest, AMissingPriceStopsThePressBeforeAnythingIsStored)
 {
     db.sql(u8("ALTER TABLE \"捻挫打撲基料金\" DROP COLUMN \"再検料\""));
     start();
@@ -350,7 +351,7 @@ TEST_F(VisitFeeTest, AMissingPriceStopsThePressBeforeAnythingIsStored)
 }
 
 // One visit pressed in as at the desk, then "計算": the bill worked out by hand.
-TEST_F(VisitFeeTest, AVisitPressedInThenCalculatedGivesTheHandComputedBill)
+TEST_F(MultisiteVisitFeeTest, AVisitPressedInThenCalculatedGivesTheHandComputedBill)
 {
     price("施療料1", 760);
     price("鎖骨骨折整復料", 5500);

@@ -1,5 +1,5 @@
 #pragma once
-#include "Unit1Fixture.h"
+#include "MultisiteFixture.h"
 
 #include "widgets/Colors.h"
 
@@ -8,9 +8,9 @@
 
 // The window's fee buttons by number, with the price list arranged before
 // the window starts and the records read back from the file.
-class Unit1FeeTest : public Unit1Fixture {
+class MultisiteFeeTest : public MultisiteFixture {
 protected:
-    using Unit1Fixture::press;
+    using MultisiteFixture::press;
     void press(int button) { press(QStringLiteral("Button%1").arg(button)); }
 
     // Prices are read by the open window, so they are set before it starts.

@@ -1,5 +1,6 @@
 #include "QtApp.h"
 #include "TempDatabase.h"
+#include "TestHelpers.h"
 #include "multisite/Unit1.h"
 
 #include "platform/ErrorBox.h"
@@ -17,11 +18,6 @@
 #include <set>
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The window as designed: every control, its panel, left, top, width and
 // height, and its caption (labels, buttons) or field (data-aware boxes).
@@ -272,15 +268,13 @@ const char* const keyboardOrder[] = {
     "Button106", "Button107", "Button108", "Button109", "DBEdit40",
 };
 
-class Unit1LayoutTest : public testing::Test {
+class MultisiteLayoutTest : public testing::Test {
 protected:
-    Unit1LayoutTest()
+    MultisiteLayoutTest()
     {
         qtApp();
         platform::installFonts();
-        previousSink = platform::setErrorSink([this](QWidget*, const QString& m) { errors << m; });
     }
-    ~Unit1LayoutTest() override { platform::setErrorSink(previousSink); }
 
     std::unique_ptr<TForm1> open(std::optional<char> mode = std::nullopt)
     {
@@ -290,11 +284,10 @@ protected:
     }
 
     TempDatabase db;
-    QStringList errors;
-    platform::ErrorSink previousSink;
+    RecordedErrors errors;
 };
 
-TEST_F(Unit1LayoutTest, EveryControlSitsWhereItWasDesignedWithItsCaptionOrField)
+TEST_F(MultisiteLayoutTest, EveryControlSitsWhereItWasDesignedWithItsCaptionOrField)
 {
     auto form = open();
     for (const Designed& d : designed) {
@@ -309,18 +302,18 @@ TEST_F(Unit1LayoutTest, EveryControlSitsWhereItWasDesignedWithItsCaptionOrField)
         if (d.width)
             EXPECT_EQ(w->width(), d.width);
         else
-            EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(u(d.text))) << "caption clipped";
+            EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(u8(d.text))) << "caption clipped";
 
         const QString name = QString::fromLatin1(d.name);
         if (auto* label = qobject_cast<QLabel*>(w)) {
             EXPECT_TRUE(name.startsWith(QLatin1String("Label")));
-            EXPECT_EQ(label->text(), u(d.text));
+            EXPECT_EQ(label->text(), u8(d.text));
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {
             EXPECT_TRUE(name.startsWith(QLatin1String("Button")));
-            EXPECT_EQ(button->text(), u(d.text));
+            EXPECT_EQ(button->text(), u8(d.text));
         } else if (auto* box = qobject_cast<widgets::DBEdit*>(w)) {
             EXPECT_TRUE(name.startsWith(QLatin1String("DBEdit")));
-            EXPECT_EQ(box->dataField(), u(d.text));
+            EXPECT_EQ(box->dataField(), u8(d.text));
             EXPECT_EQ(box->dataSourceName(), QLatin1String(d.dataSource));
             EXPECT_FALSE(box->isReadOnly());
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -334,7 +327,7 @@ TEST_F(Unit1LayoutTest, EveryControlSitsWhereItWasDesignedWithItsCaptionOrField)
     }
 }
 
-TEST_F(Unit1LayoutTest, TheWindowHoldsNoControlBeyondTheDesign)
+TEST_F(MultisiteLayoutTest, TheWindowHoldsNoControlBeyondTheDesign)
 {
     auto form = open();
     std::set<QString> names;
@@ -348,13 +341,13 @@ TEST_F(Unit1LayoutTest, TheWindowHoldsNoControlBeyondTheDesign)
     EXPECT_EQ(form->findChildren<widgets::Shape*>().size(), 28);
 }
 
-TEST_F(Unit1LayoutTest, WindowCaptionFontPanelsAndPlacement)
+TEST_F(MultisiteLayoutTest, WindowCaptionFontPanelsAndPlacement)
 {
     auto form = open();
     EXPECT_EQ(form->objectName(), QLatin1String("TForm1"));
-    EXPECT_EQ(form->windowTitle(), u("多部位入力(体感サンプルソフト・負担率はランダムに強制設定)"));
+    EXPECT_EQ(form->windowTitle(), u8("多部位入力(体感サンプルソフト・負担率はランダムに強制設定)"));
     EXPECT_EQ(form->size(), QSize(911, 494));
-    EXPECT_EQ(form->font().family(), u("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(form->font().family(), u8("ＭＳ Ｐゴシック"));
     EXPECT_EQ(form->font().pixelSize(), 12);
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label31"))->font(), form->font());
 
@@ -371,7 +364,7 @@ TEST_F(Unit1LayoutTest, WindowCaptionFontPanelsAndPlacement)
     EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 2);
 }
 
-TEST_F(Unit1LayoutTest, ResizingStretchesThePanelsAndMovesNothingElse)
+TEST_F(MultisiteLayoutTest, ResizingStretchesThePanelsAndMovesNothingElse)
 {
     auto form = open();
     for (QSize size : {QSize(1200, 700), QSize(600, 300)}) {
@@ -388,7 +381,7 @@ TEST_F(Unit1LayoutTest, ResizingStretchesThePanelsAndMovesNothingElse)
     }
 }
 
-TEST_F(Unit1LayoutTest, TabWalksTheControlsInTheDesignedOrder)
+TEST_F(MultisiteLayoutTest, TabWalksTheControlsInTheDesignedOrder)
 {
     auto form = open();
     QStringList walked;
@@ -411,7 +404,7 @@ struct ModeCase {
     std::vector<const char*> hidden;
 };
 
-TEST_F(Unit1LayoutTest, DisplayModesHideTheirControlsOnly)
+TEST_F(MultisiteLayoutTest, DisplayModesHideTheirControlsOnly)
 {
     const ModeCase cases[] = {
         {'a', {}},

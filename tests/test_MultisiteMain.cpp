@@ -1,36 +1,32 @@
 #include "RealProgram.h"
+#include "TestHelpers.h"
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 // The real multisite program on a data root and a session of its own.
-class Unit1MainTest : public RealProgramTest {
+class MultisiteMainTest : public RealProgramTest {
 protected:
     QProcess& launch(const QStringList& args = {}) { return RealProgramTest::launch("/multisite/multisite", args); }
 };
 
-TEST_F(Unit1MainTest, HelpAndABadModeAnswerWithoutADisplay)
+TEST_F(MultisiteMainTest, HelpAndABadModeAnswerWithoutADisplay)
 {
-    env.insert(u("QT_QPA_PLATFORM"), u("xcb"));
-    env.remove(u("DISPLAY"));
-    env.remove(u("WAYLAND_DISPLAY"));
+    env.insert(u8("QT_QPA_PLATFORM"), u8("xcb"));
+    env.remove(u8("DISPLAY"));
+    env.remove(u8("WAYLAND_DISPLAY"));
 
-    QProcess& help = launch({u("--help")});
+    QProcess& help = launch({u8("--help")});
     ASSERT_TRUE(help.waitForFinished());
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_TRUE(help.readAllStandardOutput().contains("--mode a|b|c"));
 
-    QProcess& bad = launch({u("--mode"), u("x")});
+    QProcess& bad = launch({u8("--mode"), u8("x")});
     ASSERT_TRUE(bad.waitForFinished());
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_FALSE(bad.readAllStandardError().isEmpty());
 }
 
-TEST_F(Unit1MainTest, OneCopyRunsASecondEndsQuietlyAndAKilledCopyIsTakenOver)
+TEST_F(MultisiteMainTest, OneCopyRunsASecondEndsQuietlyAndAKilledCopyIsTakenOver)
 {
     stampVisit();
     QProcess& first = launch();

@@ -1,4 +1,4 @@
-#include "Unit1Fixture.h"
+#include "MultisiteFixture.h"
 
 #include "widgets/Colors.h"
 
@@ -70,9 +70,9 @@ const Column* columnOf(int site)
     return site <= 3 ? &columns[site - 1] : nullptr;
 }
 
-class Unit1InjuriesTest : public Unit1Fixture {
+class MultisiteInjuriesTest : public MultisiteFixture {
 protected:
-    Unit1InjuriesTest()
+    MultisiteInjuriesTest()
     {
         tables::Table list(db.folder(), u8(tables::schema::BaseFeeTable));
         list.open();
@@ -124,7 +124,7 @@ protected:
     int visits = 0;
 };
 
-TEST_F(Unit1InjuriesTest, EachButtonFillsItsSiteFromItsRowsPrice)
+TEST_F(MultisiteInjuriesTest, EachButtonFillsItsSiteFromItsRowsPrice)
 {
     start();
     for (int row = 1; row <= 11; ++row) {
@@ -149,7 +149,7 @@ TEST_F(Unit1InjuriesTest, EachButtonFillsItsSiteFromItsRowsPrice)
 // While the re-examination fee is applied, site 1 gets no initial treatment:
 // its column is still withdrawn, but Edit1 keeps what it holds. Other sites
 // are filled as usual.
-TEST_F(Unit1InjuriesTest, AReexaminationKeepsSite1sBoxButNotTheOthers)
+TEST_F(MultisiteInjuriesTest, AReexaminationKeepsSite1sBoxButNotTheOthers)
 {
     start();
     for (const QColor& colour : {widgets::clLime, widgets::clGreen}) {
@@ -166,7 +166,7 @@ TEST_F(Unit1InjuriesTest, AReexaminationKeepsSite1sBoxButNotTheOthers)
     EXPECT_TRUE(errors.isEmpty()) << errorText().toStdString();
 }
 
-TEST_F(Unit1InjuriesTest, AnEmptyPriceEmptiesTheBox)
+TEST_F(MultisiteInjuriesTest, AnEmptyPriceEmptiesTheBox)
 {
     db.sql(u8("UPDATE \"捻挫打撲基料金\" SET \"鎖骨骨折整復料\" = NULL"));
     start();
@@ -182,7 +182,7 @@ TEST_F(Unit1InjuriesTest, AnEmptyPriceEmptiesTheBox)
 // A price list without the row's price fails the press before anything
 // changes: a site must not lose its aftercare without getting its initial
 // treatment.
-TEST_F(Unit1InjuriesTest, AMissingPriceChangesNothing)
+TEST_F(MultisiteInjuriesTest, AMissingPriceChangesNothing)
 {
     db.sql(u8("ALTER TABLE \"捻挫打撲基料金\" DROP COLUMN \"顎関節脱臼整復料\""));
     start();

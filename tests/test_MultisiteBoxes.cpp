@@ -1,13 +1,13 @@
 // Boxes emptied or refreshed by the window keep no undo history: with it,
 // every keystroke of every visit would stay in memory for the life of the
 // window, growing visit after visit.
-#include "Unit1Fixture.h"
+#include "MultisiteFixture.h"
 
 namespace {
 
-class Boxes : public Unit1Fixture {};
+class MultisiteBoxes : public MultisiteFixture {};
 
-TEST_F(Boxes, TypingLeavesNoHistoryOnceEmptiedOrStored)
+TEST_F(MultisiteBoxes, TypingLeavesNoHistoryOnceEmptiedOrStored)
 {
     start();
     press("Button76"); // 強制編集

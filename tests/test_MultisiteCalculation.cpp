@@ -1,4 +1,4 @@
-#include "Unit1Fixture.h"
+#include "MultisiteFixture.h"
 
 #include "platform/Clock.h"
 #include "platform/RateDraw.h"
@@ -29,11 +29,11 @@ QString rateOf(int draw)
     return {};
 }
 
-class Unit1CalculationTest : public Unit1Fixture {
+class MultisiteCalculationTest : public MultisiteFixture {
 protected:
     static inline const QDate today{2024, 6, 3};
 
-    Unit1CalculationTest()
+    MultisiteCalculationTest()
     {
         previousClock = platform::setClock([] { return today; });
         previousDraw = platform::setDraw([this](int outcomes) {
@@ -41,7 +41,7 @@ protected:
             return nextDraw;
         });
     }
-    ~Unit1CalculationTest() override
+    ~MultisiteCalculationTest() override
     {
         platform::setClock(previousClock);
         platform::setDraw(previousDraw);
@@ -83,7 +83,7 @@ struct RateCase {
     const char* counter;
 };
 
-TEST_F(Unit1CalculationTest, WorkedExampleAtEachRate)
+TEST_F(MultisiteCalculationTest, WorkedExampleAtEachRate)
 {
     const RateCase cases[] = {
         {30, "３割", "2090", "2390"}, {0, "２割", "1390", "1690"},  {31, "１割", "700", "1000"},
@@ -133,7 +133,7 @@ TEST_F(Unit1CalculationTest, WorkedExampleAtEachRate)
     }
 }
 
-TEST_F(Unit1CalculationTest, EachOfThe44OutcomesForcesItsRate)
+TEST_F(MultisiteCalculationTest, EachOfThe44OutcomesForcesItsRate)
 {
     start();
     for (int draw = 0; draw < 44; ++draw) {
@@ -151,7 +151,7 @@ struct CopaymentCase {
 
 // Tenths of the total to 10 yen with an exact 5 rounding up; the whole total
 // at "100%", decimals and all; the value 0, not an empty field, at "０割".
-TEST_F(Unit1CalculationTest, CopaymentIsRoundedToTenYen)
+TEST_F(MultisiteCalculationTest, CopaymentIsRoundedToTenYen)
 {
     const CopaymentCase cases[] = {
         {"1650", 30, "500"},      {"1640", 30, "490"}, {"25", 0, "10"},   {"24", 0, "0"},
@@ -170,7 +170,7 @@ TEST_F(Unit1CalculationTest, CopaymentIsRoundedToTenYen)
     EXPECT_TRUE(errors.isEmpty()) << errorText().toStdString();
 }
 
-TEST_F(Unit1CalculationTest, NothingEnteredGivesZerosAndEmptiesTheFeeOutsideInsurance)
+TEST_F(MultisiteCalculationTest, NothingEnteredGivesZerosAndEmptiesTheFeeOutsideInsurance)
 {
     start();
     type("Edit6", "300");
@@ -195,7 +195,7 @@ struct SiteCase {
 
 // A site counts by its initial treatment or, for sites 1-3, by an aftercare
 // fee above 0; sites 4 and 5 have their box only.
-TEST_F(Unit1CalculationTest, CountsTheInjuredSites)
+TEST_F(MultisiteCalculationTest, CountsTheInjuredSites)
 {
     const SiteCase cases[] = {
         {"site 4 alone", {"", "", "", "500", ""}, {"", "", ""}, 1, {"500", "0", "0"}},
@@ -233,7 +233,7 @@ struct FailureCase {
 
 // A calculation that cannot finish stores the drawn rate and nothing else,
 // and leaves nothing behind that a later post of another button would store.
-TEST_F(Unit1CalculationTest, AFailedCalculationStoresOnlyTheRate)
+TEST_F(MultisiteCalculationTest, AFailedCalculationStoresOnlyTheRate)
 {
     const char* huge = "900000000000000"; // yen; two of them leave the currency range
     const FailureCase cases[] = {
@@ -279,7 +279,7 @@ TEST_F(Unit1CalculationTest, AFailedCalculationStoresOnlyTheRate)
     }
 }
 
-TEST_F(Unit1CalculationTest, AFieldTheRecordLacksStopsTheCalculationBeforeItWritesATotal)
+TEST_F(MultisiteCalculationTest, AFieldTheRecordLacksStopsTheCalculationBeforeItWritesATotal)
 {
     db.sql(u8("ALTER TABLE \"料金\" DROP COLUMN \"料金\""));
     start();
@@ -299,7 +299,7 @@ TEST_F(Unit1CalculationTest, AFieldTheRecordLacksStopsTheCalculationBeforeItWrit
 
 // The real generator, seeded once: the presses follow its sequence (nothing
 // reseeds it per press), and the five rates come in their proportions of 44.
-TEST_F(Unit1CalculationTest, TheRealDrawForcesTheRatesInTheirProportions)
+TEST_F(MultisiteCalculationTest, TheRealDrawForcesTheRatesInTheirProportions)
 {
     platform::setDraw({});
     constexpr std::uint64_t seed = 20240603;

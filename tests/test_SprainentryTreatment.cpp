@@ -1,4 +1,4 @@
-#include "sakusei_fee_buttons_fixture.h"
+#include "SprainentryFeeFixture.h"
 
 namespace {
 
@@ -57,17 +57,17 @@ const PressCase checkCases[] = {
     {"Button15AfterAftercaresWithWarmAndElectro", {13, 14}, 15, {13, 14, 15}, nullptr},
 };
 
-TEST_P(SakuseiPressTest, OnsetOrderCheck)
+TEST_P(SprainentryPressTest, OnsetOrderCheck)
 {
     run(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Checks, SakuseiPressTest, ::testing::ValuesIn(checkCases), pressCaseName);
+INSTANTIATE_TEST_SUITE_P(Checks, SprainentryPressTest, ::testing::ValuesIn(checkCases), pressCaseName);
 
 // Pressed twice, a button takes back what it applied and nothing of the
 // other sites; the second press runs no check and writes no note.
-class SakuseiWithdrawTest : public SakuseiFeeButtonTest, public ::testing::WithParamInterface<int> {};
+class SprainentryWithdrawTest : public SprainentryFeeTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SakuseiWithdrawTest, SecondPressTakesTheFeeBack)
+TEST_P(SprainentryWithdrawTest, SecondPressTakesTheFeeBack)
 {
     const int button = GetParam();
     press(button);
@@ -79,13 +79,13 @@ TEST_P(SakuseiWithdrawTest, SecondPressTakesTheFeeBack)
     expectFeesOf({});
     EXPECT_EQ(memo(), guideText);
 }
-INSTANTIATE_TEST_SUITE_P(Buttons, SakuseiWithdrawTest, ::testing::Range(1, 16), buttonName);
+INSTANTIATE_TEST_SUITE_P(Buttons, SprainentryWithdrawTest, ::testing::Range(1, 16), buttonName);
 
 // Withdrawing empties only the fields the kind fills: what the operator typed
 // into the site's other fields after applying it stays.
-class SakuseiWithdrawOnlyOwnTest : public SakuseiFeeButtonTest, public ::testing::WithParamInterface<int> {};
+class SprainentryWithdrawOnlyOwnTest : public SprainentryFeeTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SakuseiWithdrawOnlyOwnTest, OtherFieldsOfTheSiteStay)
+TEST_P(SprainentryWithdrawOnlyOwnTest, OtherFieldsOfTheSiteStay)
 {
     const int button = GetParam();
     press(button);
@@ -100,13 +100,13 @@ TEST_P(SakuseiWithdrawOnlyOwnTest, OtherFieldsOfTheSiteStay)
     for (const char* field : site1)
         EXPECT_EQ(storedFee(field), own.contains(u8(field)) ? emptyField : QStringLiteral("9")) << field;
 }
-INSTANTIATE_TEST_SUITE_P(Site1Kinds, SakuseiWithdrawOnlyOwnTest, ::testing::Values(4, 7, 10, 13), buttonName);
+INSTANTIATE_TEST_SUITE_P(Site1Kinds, SprainentryWithdrawOnlyOwnTest, ::testing::Values(4, 7, 10, 13), buttonName);
 
 // An indicator in a colour no button paints: the press changes nothing at
 // all, even where a check would otherwise fire (Shape3 is lime).
-class SakuseiForeignColourTest : public SakuseiFeeButtonTest, public ::testing::WithParamInterface<int> {};
+class SprainentryForeignColourTest : public SprainentryFeeTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SakuseiForeignColourTest, PressDoesNothing)
+TEST_P(SprainentryForeignColourTest, PressDoesNothing)
 {
     const int button = GetParam();
     press(3);
@@ -123,7 +123,7 @@ TEST_P(SakuseiForeignColourTest, PressDoesNothing)
     EXPECT_EQ(stored(tables::schema::ExtraFeeTable), extra);
     EXPECT_EQ(memo(), guideText);
 }
-INSTANTIATE_TEST_SUITE_P(Buttons, SakuseiForeignColourTest, ::testing::Range(1, 16), buttonName);
+INSTANTIATE_TEST_SUITE_P(Buttons, SprainentryForeignColourTest, ::testing::Range(1, 16), buttonName);
 
 // The visit fees, and the first-visit surcharges (after-hours, late-night,
 // holiday, night/storm) that go when the visit stops being a first visit.
@@ -139,7 +139,7 @@ void PrintTo(const VisitCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SakuseiVisitFeeTest : public SakuseiFeeButtonTest, public ::testing::WithParamInterface<VisitCase> {
+class SprainentryVisitFeeTest : public SprainentryFeeTest, public ::testing::WithParamInterface<VisitCase> {
 protected:
     static inline const int surchargeIndicators[] = {21, 22, 23, 28};
 
@@ -152,7 +152,7 @@ protected:
     }
 };
 
-TEST_P(SakuseiVisitFeeTest, Press)
+TEST_P(SprainentryVisitFeeTest, Press)
 {
     const VisitCase& c = GetParam();
     press(c.before);
@@ -175,7 +175,7 @@ TEST_P(SakuseiVisitFeeTest, Press)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Visits, SakuseiVisitFeeTest,
+    Visits, SprainentryVisitFeeTest,
     ::testing::Values(VisitCase{"FirstExamination", {}, 1, {1}, true},
                       VisitCase{"FirstExaminationWithConsultation", {}, 2, {2}, true},
                       VisitCase{"SwitchingToPlainFirstExaminationDropsTheConsultation", {2}, 1, {1}, true},
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The price list is copied as it stands: an empty price makes an empty fee,
 // which the calculation then does not count as a treated site.
-TEST_F(SakuseiFeeButtonTest, EmptyPriceGivesAnEmptyFee)
+TEST_F(SprainentryFeeTest, EmptyPriceGivesAnEmptyFee)
 {
     setPrices({{"施療料1", ""}, {"冷罨法料1", ""}});
     press(7);
@@ -209,14 +209,15 @@ void PrintTo(const MissingPriceCase& c, std::ostream* os)
 {
     *os << c.price;
 }
-class SakuseiMissingPriceTest : public SakuseiFeeButtonTest, public ::testing::WithParamInterface<MissingPriceCase> {};
+class SprainentryMissingPriceTest : public SprainentryFeeTest,
+                                    public ::testing::WithParamInterface<MissingPriceCase> {};
 
-TEST_P(SakuseiMissingPriceTest, PressChangesNothing)
+TEST_P(SprainentryMissingPriceTest, PressChangesNothing)
 {
     const MissingPriceCase& c = GetParam();
     expectPressChangesNothingWithout(c.price, c.before, c.press);
 }
-INSTANTIATE_TEST_SUITE_P(Prices, SakuseiMissingPriceTest,
+INSTANTIATE_TEST_SUITE_P(Prices, SprainentryMissingPriceTest,
                          ::testing::Values(MissingPriceCase{"初検料", {3, 10}, 1},
                                            MissingPriceCase{"再検料", {1, 7}, 3},
                                            MissingPriceCase{"施療料1", {3, 13}, 4},
@@ -242,9 +243,9 @@ void PrintTo(const VisitBill& c, std::ostream* os)
     *os << c.name;
 }
 
-class SakuseiVisitBillTest : public SakuseiFeeButtonTest, public ::testing::WithParamInterface<VisitBill> {};
+class SprainentryVisitBillTest : public SprainentryFeeTest, public ::testing::WithParamInterface<VisitBill> {};
 
-TEST_P(SakuseiVisitBillTest, CalculatedBill)
+TEST_P(SprainentryVisitBillTest, CalculatedBill)
 {
     const VisitBill& c = GetParam();
     press(c.presses);
@@ -271,7 +272,7 @@ TEST_P(SakuseiVisitBillTest, CalculatedBill)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Visits, SakuseiVisitBillTest,
+    Visits, SprainentryVisitBillTest,
     ::testing::Values(
         // 初検料 1550 + 初検時相談支援料 100, sites 1 and 2 first treatment with
         // cold compress (760 + 85 each); site 3's plain first treatment is

@@ -1,4 +1,4 @@
-#include "Unit1FeeFixture.h"
+#include "MultisiteFeeFixture.h"
 
 #include <array>
 #include <vector>
@@ -64,9 +64,9 @@ void PrintTo(const ColumnState& s, std::ostream* os)
 
 const QString indicatorLetters = u8("CWLS");
 
-class AftercareTest : public Unit1FeeTest {
+class MultisiteAftercareTest : public MultisiteFeeTest {
 protected:
-    AftercareTest()
+    MultisiteAftercareTest()
     {
         for (const Column& c : columns)
             for (int i = 0; i < 4; ++i)
@@ -193,11 +193,12 @@ ColumnState expected(const Column& c, const FamilyCase& family, const Outcome& o
     return s;
 }
 
-class AftercareFamilyTest : public AftercareTest, public testing::WithParamInterface<std::tuple<FamilyCase, int>> {};
+class MultisiteAftercareFamilyTest : public MultisiteAftercareTest,
+                                     public testing::WithParamInterface<std::tuple<FamilyCase, int>> {};
 
 // Each button works on its own column only: the other two keep their fields,
 // indicators and boxes.
-TEST_P(AftercareFamilyTest, PressedTwiceAppliesThenRemovesInItsOwnColumnOnly)
+TEST_P(MultisiteAftercareFamilyTest, PressedTwiceAppliesThenRemovesInItsOwnColumnOnly)
 {
     const auto& [family, index] = GetParam();
     const Column& own = columns[index];
@@ -218,7 +219,7 @@ TEST_P(AftercareFamilyTest, PressedTwiceAppliesThenRemovesInItsOwnColumnOnly)
     expectNoErrors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, AftercareFamilyTest,
+INSTANTIATE_TEST_SUITE_P(Columns, MultisiteAftercareFamilyTest,
                          testing::Combine(testing::ValuesIn(families), testing::Range(0, 3)),
                          [](const testing::TestParamInfo<std::tuple<FamilyCase, int>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_Site"
@@ -234,7 +235,7 @@ struct ExclusionCase {
     ColumnState after;
 };
 
-TEST_F(AftercareTest, EachApplyEmptiesWhatCannotStandBesideItAndLeavesTheRest)
+TEST_F(MultisiteAftercareTest, EachApplyEmptiesWhatCannotStandBesideItAndLeavesTheRest)
 {
     const QStringList full{u8("9"), u8("8"), u8("7"), u8("6")};
     const auto with = [&](const char* lime) {
@@ -278,7 +279,7 @@ struct SequenceCase {
     ColumnState after;
 };
 
-TEST_F(AftercareTest, PressSequencesEndInTheStateTheLastPressLeaves)
+TEST_F(MultisiteAftercareTest, PressSequencesEndInTheStateTheLastPressLeaves)
 {
     const auto s = [](const char* a, const char* w, const char* e, const char* c, const char* lime, const char* box) {
         return ColumnState{{u8(a), u8(w), u8(e), u8(c)}, u8(lime), u8(box)};
@@ -322,9 +323,9 @@ void PrintTo(const PriceCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class AftercarePriceTest : public AftercareTest, public testing::WithParamInterface<PriceCase> {};
+class MultisiteAftercarePriceTest : public MultisiteAftercareTest, public testing::WithParamInterface<PriceCase> {};
 
-TEST_P(AftercarePriceTest, WritesTheAmountFromThePrice)
+TEST_P(MultisiteAftercarePriceTest, WritesTheAmountFromThePrice)
 {
     const PriceCase& c = GetParam();
     price(c.priceField, c.yen);
@@ -336,7 +337,7 @@ TEST_P(AftercarePriceTest, WritesTheAmountFromThePrice)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Prices, AftercarePriceTest,
+    Prices, MultisiteAftercarePriceTest,
     testing::Values(PriceCase{"35 yen at 70 % is 25", "骨折後療料", 35, 83, "後療料3", "25"},
                     PriceCase{"5 yen at 70 % is 4", "脱臼後療料", 5, 95, "後療料3", "4"},
                     PriceCase{"site 1 copies 35 yen as it stands", "骨折後療料", 35, 81, "後療料1", "35"},
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A price the list lacks stops the press at the failing step: the indicator
 // already whitened stays white, the box keeps its amount and nothing is stored.
-TEST_F(AftercareTest, AMissingPriceStopsThePressBeforeAnythingIsStored)
+TEST_F(MultisiteAftercareTest, AMissingPriceStopsThePressBeforeAnythingIsStored)
 {
     db.sql(u8("ALTER TABLE \"捻挫打撲基料金\" DROP COLUMN \"脱臼後療料\""));
     start();

@@ -1,7 +1,7 @@
 #pragma once
 // The visit, treatment-kind and long-term buttons of the sprain/bruise window,
 // pressed on a fresh database with the shipped sample prices.
-#include "test_sakusei_fixture.h"
+#include "SprainentryFixture.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -10,12 +10,6 @@
 #include <sqlite3.h>
 #include <string>
 #include <vector>
-
-// Readable failures: QString as text rather than as UTF-16 code units.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // The advisory notes, by button and check row.
 inline const QString note4r1 = QString::fromUtf8("参考　再検料で施療料1はありえない。");
@@ -95,11 +89,11 @@ inline const int allIndicators[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 
 
 inline const QString emptyField = QStringLiteral("<empty>");
 
-class SakuseiFeeButtonTest : public SakuseiTest {
+class SprainentryFeeTest : public SprainentryFixture {
 protected:
     void SetUp() override
     {
-        SakuseiTest::SetUp();
+        SprainentryFixture::SetUp();
         open();
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         guideText = memo();
@@ -203,7 +197,7 @@ struct PressCase {
     std::array<bool, 3> marks{};
 };
 
-class SakuseiPressTest : public SakuseiFeeButtonTest, public ::testing::WithParamInterface<PressCase> {
+class SprainentryPressTest : public SprainentryFeeTest, public ::testing::WithParamInterface<PressCase> {
 protected:
     void run(const PressCase& c)
     {

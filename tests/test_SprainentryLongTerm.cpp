@@ -1,4 +1,4 @@
-#include "sakusei_fee_buttons_fixture.h"
+#include "SprainentryFeeFixture.h"
 
 namespace {
 
@@ -34,11 +34,11 @@ const PressCase longTermCases[] = {
     {"Button27RefusedTwiceAfterPlainAftercares", {10, 11}, 27, {10, 11}, &note27r3},
 };
 
-TEST_P(SakuseiPressTest, LongTerm)
+TEST_P(SprainentryPressTest, LongTerm)
 {
     run(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(LongTerm, SakuseiPressTest, ::testing::ValuesIn(longTermCases), pressCaseName);
+INSTANTIATE_TEST_SUITE_P(LongTerm, SprainentryPressTest, ::testing::ValuesIn(longTermCases), pressCaseName);
 
 // Every other treatment kind of the site replaces long-term aftercare and
 // leaves the site's long-term mark as it was.
@@ -60,12 +60,12 @@ std::vector<PressCase> replacementCases()
         }
     return cases;
 }
-INSTANTIATE_TEST_SUITE_P(Replacements, SakuseiPressTest, ::testing::ValuesIn(replacementCases()), pressCaseName);
+INSTANTIATE_TEST_SUITE_P(Replacements, SprainentryPressTest, ::testing::ValuesIn(replacementCases()), pressCaseName);
 
 // Pressed twice: the three fees and the mark are emptied.
-class SakuseiLongTermWithdrawTest : public SakuseiFeeButtonTest, public ::testing::WithParamInterface<int> {};
+class SprainentryLongTermWithdrawTest : public SprainentryFeeTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SakuseiLongTermWithdrawTest, SecondPressEmptiesFeesAndMark)
+TEST_P(SprainentryLongTermWithdrawTest, SecondPressEmptiesFeesAndMark)
 {
     const int button = GetParam();
     press(button);
@@ -77,9 +77,9 @@ TEST_P(SakuseiLongTermWithdrawTest, SecondPressEmptiesFeesAndMark)
     EXPECT_EQ(storedMarks(), marks({}));
     EXPECT_EQ(memo(), guideText);
 }
-INSTANTIATE_TEST_SUITE_P(Buttons, SakuseiLongTermWithdrawTest, ::testing::Values(25, 26, 27), buttonName);
+INSTANTIATE_TEST_SUITE_P(Buttons, SprainentryLongTermWithdrawTest, ::testing::Values(25, 26, 27), buttonName);
 
-TEST_F(SakuseiFeeButtonTest, LongTermPressWithAForeignColourDoesNothing)
+TEST_F(SprainentryFeeTest, LongTermPressWithAForeignColourDoesNothing)
 {
     press(10);
     shape(26)->setBrushColor(widgets::clSkyBlue);
@@ -101,9 +101,9 @@ void PrintTo(const AmountCase& c, std::ostream* os)
 {
     *os << c.price << " at " << c.rate;
 }
-class SakuseiLongTermAmountTest : public SakuseiFeeButtonTest, public ::testing::WithParamInterface<AmountCase> {};
+class SprainentryLongTermAmountTest : public SprainentryFeeTest, public ::testing::WithParamInterface<AmountCase> {};
 
-TEST_P(SakuseiLongTermAmountTest, AftercareFee)
+TEST_P(SprainentryLongTermAmountTest, AftercareFee)
 {
     const AmountCase& c = GetParam();
     setPrices({{"後療料1", c.price}, {"長期逓減率", c.rate}});
@@ -112,7 +112,7 @@ TEST_P(SakuseiLongTermAmountTest, AftercareFee)
     EXPECT_EQ(storedFee("後療料1"), u8(c.amount));
     EXPECT_EQ(storedMarks(), marks(site1));
 }
-INSTANTIATE_TEST_SUITE_P(Rounding, SakuseiLongTermAmountTest,
+INSTANTIATE_TEST_SUITE_P(Rounding, SprainentryLongTermAmountTest,
                          ::testing::Values(AmountCase{"470", "0.75", "353"},     // 352.5
                                            AmountCase{"704.9998", "0.5", "352"}, // 352.4999
                                            AmountCase{"505", "0.7", "354"},      // 353.5
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Rounding, SakuseiLongTermAmountTest,
                                            AmountCase{"505", "", "0"},           // empty rate
                                            AmountCase{"505", "1", "505"}));
 
-TEST_F(SakuseiFeeButtonTest, EmptyRateGivesZeroFeesAndStillMarksTheSite)
+TEST_F(SprainentryFeeTest, EmptyRateGivesZeroFeesAndStillMarksTheSite)
 {
     setPrices({{"長期逓減率", ""}});
     press(27);
@@ -130,7 +130,7 @@ TEST_F(SakuseiFeeButtonTest, EmptyRateGivesZeroFeesAndStillMarksTheSite)
     EXPECT_EQ(storedMarks(), marks(site3));
 }
 
-TEST_F(SakuseiFeeButtonTest, LongTermWithoutItsRateChangesNothing)
+TEST_F(SprainentryFeeTest, LongTermWithoutItsRateChangesNothing)
 {
     expectPressChangesNothingWithout("長期逓減率", {3, 13}, 26);
 }

@@ -5,7 +5,7 @@ namespace {
 const char* const sprainentry = "/sprainentry/sprainentry";
 const char* const multisite = "/multisite/multisite";
 
-class SakuseiMainTest : public RealProgramTest {
+class SprainentryMainTest : public RealProgramTest {
 protected:
     // A start while `running` is up ends at once with status 0 and leaves the record alone.
     void expectQuietEnd(const char* program, QProcess& running)
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(SakuseiMainTest, HelpAnswersWithoutADisplay)
+TEST_F(SprainentryMainTest, HelpAnswersWithoutADisplay)
 {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("DISPLAY"));
@@ -31,7 +31,7 @@ TEST_F(SakuseiMainTest, HelpAnswersWithoutADisplay)
     EXPECT_TRUE(help.readAllStandardOutput().contains("sprainentry [--mode a|b|c]"));
 }
 
-TEST_F(SakuseiMainTest, OneCopyRunsASecondEndsQuietlyAndAKilledCopyIsTakenOver)
+TEST_F(SprainentryMainTest, OneCopyRunsASecondEndsQuietlyAndAKilledCopyIsTakenOver)
 {
     stampVisit();
     QProcess& first = launch(sprainentry);
@@ -46,7 +46,7 @@ TEST_F(SakuseiMainTest, OneCopyRunsASecondEndsQuietlyAndAKilledCopyIsTakenOver)
 }
 
 // The two programs share one lock: while either runs, the other does not start.
-TEST_F(SakuseiMainTest, TheTwoProgramsNeverRunTogether)
+TEST_F(SprainentryMainTest, TheTwoProgramsNeverRunTogether)
 {
     for (const auto& [holder, other] : {std::pair{sprainentry, multisite}, std::pair{multisite, sprainentry}}) {
         stampVisit();

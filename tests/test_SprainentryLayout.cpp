@@ -1,4 +1,4 @@
-#include "test_sakusei_fixture.h"
+#include "SprainentryFixture.h"
 
 #include "platform/Fonts.h"
 
@@ -224,11 +224,11 @@ const char* const tabOrder =
     "Button27 Button28 Button29 Button30 Memo1 Button32 DBEdit1 DBEdit2 Button33 Button34 Edit1 Button40 "
     "Button38";
 
-class SakuseiLayoutTest : public SakuseiTest {
+class SprainentryLayoutTest : public SprainentryFixture {
 protected:
     void SetUp() override
     {
-        SakuseiTest::SetUp();
+        SprainentryFixture::SetUp();
         platform::installFonts();
         open().show();
         QApplication::processEvents(); // the pending layout requests
@@ -247,7 +247,7 @@ void expectEveryControlWithinTheScrollRange(QScrollArea* scrollBox)
         EXPECT_TRUE(contents->rect().contains(w->geometry())) << w->objectName().toStdString();
 }
 
-TEST_F(SakuseiLayoutTest, EveryControlSitsAtItsDesignedPlaceWithItsCaption)
+TEST_F(SprainentryLayoutTest, EveryControlSitsAtItsDesignedPlaceWithItsCaption)
 {
     for (const Designed& d : designed) {
         QWidget* w = control(u8(d.name));
@@ -267,7 +267,7 @@ TEST_F(SakuseiLayoutTest, EveryControlSitsAtItsDesignedPlaceWithItsCaption)
     EXPECT_EQ(window->findChildren<QPushButton*>().size(), 38);
 }
 
-TEST_F(SakuseiLayoutTest, WindowPanelsAndScrollBoxFillTheDesignedClientArea)
+TEST_F(SprainentryLayoutTest, WindowPanelsAndScrollBoxFillTheDesignedClientArea)
 {
     EXPECT_EQ(window->windowTitle(), u8("捻挫・打撲・挫傷入力（体感プログラム・負担率はランダム自動設定）"));
     EXPECT_EQ(window->size(), QSize(829, 392));
@@ -287,7 +287,7 @@ TEST_F(SakuseiLayoutTest, WindowPanelsAndScrollBoxFillTheDesignedClientArea)
     expectEveryControlWithinTheScrollRange(scrollBox);
 }
 
-TEST_F(SakuseiLayoutTest, FontsAndColours)
+TEST_F(SprainentryLayoutTest, FontsAndColours)
 {
     struct Font {
         const char* name;
@@ -328,7 +328,7 @@ TEST_F(SakuseiLayoutTest, FontsAndColours)
     EXPECT_NE(control(QStringLiteral("Label46"))->palette().color(QPalette::WindowText), widgets::clGreen);
 }
 
-TEST_F(SakuseiLayoutTest, DataAwareBoxesAreBoundAndLabelled)
+TEST_F(SprainentryLayoutTest, DataAwareBoxesAreBoundAndLabelled)
 {
     for (const Bound& b : bound) {
         auto* box = control<widgets::DBEdit>(u8(b.box));
@@ -346,7 +346,7 @@ TEST_F(SakuseiLayoutTest, DataAwareBoxesAreBoundAndLabelled)
     }
 }
 
-TEST_F(SakuseiLayoutTest, MemoAndPlainBox)
+TEST_F(SprainentryLayoutTest, MemoAndPlainBox)
 {
     auto* memo = control<QPlainTextEdit>(QStringLiteral("Memo1"));
     EXPECT_TRUE(memo->isReadOnly());
@@ -355,7 +355,7 @@ TEST_F(SakuseiLayoutTest, MemoAndPlainBox)
     EXPECT_EQ(edit1()->text(), QString());
 }
 
-TEST_F(SakuseiLayoutTest, TabGoesThroughTheDesignedKeyboardOrderFromNoBoxAtAll)
+TEST_F(SprainentryLayoutTest, TabGoesThroughTheDesignedKeyboardOrderFromNoBoxAtAll)
 {
     // Shown, the window has the top bar active: no box or button has the focus.
     window->activateWindow();

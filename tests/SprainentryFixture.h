@@ -2,6 +2,8 @@
 // The sprain/bruise window on a fresh database in a temporary folder, with
 // the error box, help launcher, clock and rate draw replaced by recorders.
 #include "QtApp.h"
+#include "RecordState.h"
+#include "TestHelpers.h"
 #include "sprainentry/sakusei.h"
 
 #include "platform/Clock.h"
@@ -28,11 +30,6 @@
 #include <memory>
 #include <utility>
 
-inline QString u8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Writes fields of a working record as a fee button would and posts them.
 inline void put(tables::Table* table, std::initializer_list<std::pair<const char*, const char*>> values)
 {
@@ -43,7 +40,7 @@ inline void put(tables::Table* table, std::initializer_list<std::pair<const char
     table->post();
 }
 
-class SakuseiTest : public ::testing::Test {
+class SprainentryFixture : public ::testing::Test {
 protected:
     static inline const QDate today{2024, 6, 3};
 
@@ -52,7 +49,6 @@ protected:
         qtApp();
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(tools::createDatabase(dir.path()));
-        platform::setErrorSink([this](QWidget*, const QString& message) { errors << message; });
         platform::setHelpLauncher([this](const QString& path) { helpStarts << path; });
         platform::setClock([] { return today; });
         platform::setDraw([this](int outcomes) {
@@ -64,7 +60,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        platform::setErrorSink({});
         platform::setHelpLauncher({});
         platform::setClock({});
         platform::setDraw({});
@@ -79,9 +74,7 @@ protected:
     template <class W = QWidget>
     W* control(const QString& name) const
     {
-        W* w = window->findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
+        return findControl<W>(window.get(), name);
     }
     void click(const QString& button) const { control<QPushButton>(button)->click(); }
     // Types over the whole text of a box, as the operator does.
@@ -100,19 +93,14 @@ protected:
     // The working record as stored in the file, read through a table of its own.
     std::map<QString, QString> stored(const char* tableName) const
     {
-        tables::Table table(dir.path(), u8(tableName));
-        table.open();
-        std::map<QString, QString> record;
-        for (const tables::Field& f : table.fields())
-            record[f.name()] = f.isNull() ? QStringLiteral("<empty>") : f.asString();
-        return record;
+        return storedFields(dir.path(), tableName, QStringLiteral("<empty>"));
     }
     QString storedFee(const char* field) const { return stored(tables::schema::FeeTable).at(u8(field)); }
     QString storedExtra(const char* field) const { return stored(tables::schema::ExtraFeeTable).at(u8(field)); }
 
     QTemporaryDir dir;
     std::unique_ptr<TForm6> window;
-    QStringList errors;
+    RecordedErrors errors;
     QStringList helpStarts;
     int nextDraw = 31; // "３割"
 };

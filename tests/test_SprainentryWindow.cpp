@@ -1,4 +1,4 @@
-#include "test_sakusei_fixture.h"
+#include "SprainentryFixture.h"
 
 #include "platform/DataRoot.h"
 
@@ -70,7 +70,7 @@ void fillEverything(tables::Table* fee, tables::Table* extra)
     put(extra, {{"夜間暴風難路", "2000"}, {"金属副子", "1000"}});
 }
 
-class SakuseiWindowTest : public SakuseiTest {
+class SprainentryWindowTest : public SprainentryFixture {
 protected:
     void expectFeeFieldsEmptyAndVisitKept()
     {
@@ -90,7 +90,7 @@ protected:
     QPlainTextEdit* memo() const { return control<QPlainTextEdit>(QStringLiteral("Memo1")); }
 };
 
-TEST_F(SakuseiWindowTest, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
+TEST_F(SprainentryWindowTest, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
 {
     open();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
@@ -108,7 +108,7 @@ TEST_F(SakuseiWindowTest, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
     EXPECT_FALSE(window->records().priceList.isActive());
 }
 
-TEST_F(SakuseiWindowTest, StartUpEmptiesTheLastVisitAndKeepsPatientAndRate)
+TEST_F(SprainentryWindowTest, StartUpEmptiesTheLastVisitAndKeepsPatientAndRate)
 {
     {
         tables::Table fee(dir.path(), u8(tables::schema::FeeTable));
@@ -123,7 +123,7 @@ TEST_F(SakuseiWindowTest, StartUpEmptiesTheLastVisitAndKeepsPatientAndRate)
     EXPECT_EQ(control<QLineEdit>(QStringLiteral("EditDBEdit3"))->text(), QString());
 }
 
-TEST_F(SakuseiWindowTest, FullResetEmptiesTheVisitAndDropsWhatWasNotPosted)
+TEST_F(SprainentryWindowTest, FullResetEmptiesTheVisitAndDropsWhatWasNotPosted)
 {
     open();
     fillEverything(&window->records().fee, &window->records().extraFee);
@@ -145,7 +145,7 @@ TEST_F(SakuseiWindowTest, FullResetEmptiesTheVisitAndDropsWhatWasNotPosted)
     EXPECT_EQ(memo()->toPlainText(), QStringLiteral("note"));
 }
 
-TEST_F(SakuseiWindowTest, EndEditingStoresWhatWasTypedAndTheResetKeepsThePatient)
+TEST_F(SprainentryWindowTest, EndEditingStoresWhatWasTypedAndTheResetKeepsThePatient)
 {
     open();
     click(QStringLiteral("Button31"));
@@ -163,7 +163,7 @@ TEST_F(SakuseiWindowTest, EndEditingStoresWhatWasTypedAndTheResetKeepsThePatient
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(SakuseiWindowTest, FeeOutsideInsuranceResetWritesZeroNotEmpty)
+TEST_F(SprainentryWindowTest, FeeOutsideInsuranceResetWritesZeroNotEmpty)
 {
     open();
     put(&window->records().fee, {{"保険外料金", "800"}, {"初検料", "1550"}});
@@ -175,7 +175,7 @@ TEST_F(SakuseiWindowTest, FeeOutsideInsuranceResetWritesZeroNotEmpty)
     EXPECT_EQ(window->records().fee.state(), tables::Table::State::Browse);
 }
 
-TEST_F(SakuseiWindowTest, HelpStartsTheGuideProgramOfTheDataRoot)
+TEST_F(SprainentryWindowTest, HelpStartsTheGuideProgramOfTheDataRoot)
 {
     qputenv("HARUNIRE_ROOT", dir.path().toLocal8Bit());
     open();
@@ -187,7 +187,7 @@ TEST_F(SakuseiWindowTest, HelpStartsTheGuideProgramOfTheDataRoot)
 
 // What was typed into either record and not yet posted is stored on the way
 // out, whether the window is closed by its frame or by "戻る".
-TEST_F(SakuseiWindowTest, ClosingStoresBothRecords)
+TEST_F(SprainentryWindowTest, ClosingStoresBothRecords)
 {
     struct Case {
         bool byBackButton;
@@ -212,7 +212,7 @@ TEST_F(SakuseiWindowTest, ClosingStoresBothRecords)
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(SakuseiWindowTest, ClosingWithTextTheFieldCannotTakeKeepsTheWindowOpen)
+TEST_F(SprainentryWindowTest, ClosingWithTextTheFieldCannotTakeKeepsTheWindowOpen)
 {
     open();
     window->show();
@@ -227,7 +227,7 @@ TEST_F(SakuseiWindowTest, ClosingWithTextTheFieldCannotTakeKeepsTheWindowOpen)
     EXPECT_EQ(errors.size(), 1);
 }
 
-TEST_F(SakuseiWindowTest, DisplayModesHideAndShowTheirControls)
+TEST_F(SprainentryWindowTest, DisplayModesHideAndShowTheirControls)
 {
     struct Case {
         std::optional<char> mode;
@@ -252,7 +252,7 @@ TEST_F(SakuseiWindowTest, DisplayModesHideAndShowTheirControls)
     }
 }
 
-TEST_F(SakuseiWindowTest, InputMethodPerBox)
+TEST_F(SprainentryWindowTest, InputMethodPerBox)
 {
     open();
     for (const char* name : {"Edit1", "EditDBEdit3", "Editkx", "EditDBEdit8"})
@@ -267,7 +267,7 @@ TEST_F(SakuseiWindowTest, InputMethodPerBox)
 // A database the window cannot use is reported at start-up; the window still
 // opens with its designed memo text, and each button that needs the table
 // reports it again.
-TEST_F(SakuseiWindowTest, UnusableFeeTableIsReportedNamingTheCause)
+TEST_F(SprainentryWindowTest, UnusableFeeTableIsReportedNamingTheCause)
 {
     struct Case {
         const char* alteration; // SQL run on the database before start-up; null: no database at all

@@ -1,4 +1,4 @@
-#include "test_sakusei_fixture.h"
+#include "SprainentryFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +19,11 @@ QStringList changes(const Record& before, const Record& after)
     return out;
 }
 
-class SakuseiCalculationTest : public SakuseiTest {
+class SprainentryCalculationTest : public SprainentryFixture {
 protected:
     void SetUp() override
     {
-        SakuseiTest::SetUp();
+        SprainentryFixture::SetUp();
         open();
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     }
@@ -46,9 +46,10 @@ struct RateCase {
     const char* counter;
 };
 
-class SakuseiWorkedExampleTest : public SakuseiCalculationTest, public ::testing::WithParamInterface<RateCase> {};
+class SprainentryWorkedExampleTest : public SprainentryCalculationTest,
+                                     public ::testing::WithParamInterface<RateCase> {};
 
-TEST_P(SakuseiWorkedExampleTest, StoresTheBillAtTheDrawnRate)
+TEST_P(SprainentryWorkedExampleTest, StoresTheBillAtTheDrawnRate)
 {
     const RateCase& c = GetParam();
     enterWorkedExample();
@@ -79,14 +80,14 @@ TEST_P(SakuseiWorkedExampleTest, StoresTheBillAtTheDrawnRate)
 }
 
 // Each rate at both ends of its range of draws.
-INSTANTIATE_TEST_SUITE_P(Rates, SakuseiWorkedExampleTest,
+INSTANTIATE_TEST_SUITE_P(Rates, SprainentryWorkedExampleTest,
                          ::testing::Values(RateCase{0, "２割", "1380", "1880"}, RateCase{30, "２割", "1380", "1880"},
                                            RateCase{31, "３割", "2070", "2570"}, RateCase{32, "１割", "690", "1190"},
                                            RateCase{33, "０割", "0", "500"}, RateCase{47, "０割", "0", "500"},
                                            RateCase{48, "100%", "6900", "7400"}, RateCase{52, "100%", "6900", "7400"}),
                          [](const auto& info) { return "draw" + std::to_string(info.param.draw); });
 
-TEST_F(SakuseiCalculationTest, RoundsTheCopaymentToTenYenWithHalvesUp)
+TEST_F(SprainentryCalculationTest, RoundsTheCopaymentToTenYenWithHalvesUp)
 {
     struct Case {
         const char* total;
@@ -106,7 +107,7 @@ TEST_F(SakuseiCalculationTest, RoundsTheCopaymentToTenYenWithHalvesUp)
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(SakuseiCalculationTest, CountsSitesByTreatmentOrAftercare)
+TEST_F(SprainentryCalculationTest, CountsSitesByTreatmentOrAftercare)
 {
     struct Case {
         std::vector<const char*> filled;
@@ -131,7 +132,7 @@ TEST_F(SakuseiCalculationTest, CountsSitesByTreatmentOrAftercare)
     }
 }
 
-TEST_F(SakuseiCalculationTest, TakesTheFeeOutsideInsuranceFromEdit1)
+TEST_F(SprainentryCalculationTest, TakesTheFeeOutsideInsuranceFromEdit1)
 {
     struct Case {
         const char* typed;
@@ -160,7 +161,7 @@ TEST_F(SakuseiCalculationTest, TakesTheFeeOutsideInsuranceFromEdit1)
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(SakuseiCalculationTest, FeeOutsideInsuranceResetThenCalculateLeavesZeroAndEmptyBox)
+TEST_F(SprainentryCalculationTest, FeeOutsideInsuranceResetThenCalculateLeavesZeroAndEmptyBox)
 {
     edit1()->setText(QStringLiteral("800"));
     click(QStringLiteral("Button40"));
@@ -169,7 +170,7 @@ TEST_F(SakuseiCalculationTest, FeeOutsideInsuranceResetThenCalculateLeavesZeroAn
     EXPECT_EQ(edit1()->text(), QString());
 }
 
-TEST_F(SakuseiCalculationTest, NightStormSurchargeFollowsTheTravelFeeOnlyWhileItsIndicatorIsLime)
+TEST_F(SprainentryCalculationTest, NightStormSurchargeFollowsTheTravelFeeOnlyWhileItsIndicatorIsLime)
 {
     struct Case {
         QColor indicator;
@@ -200,7 +201,7 @@ TEST_F(SakuseiCalculationTest, NightStormSurchargeFollowsTheTravelFeeOnlyWhileIt
 
 // The surcharge the calculation counts is stored with the totals, so the
 // stored bill always adds up, whatever happens to the window afterwards.
-TEST_F(SakuseiCalculationTest, StoresTheExtraFeeRecordWithTheTotals)
+TEST_F(SprainentryCalculationTest, StoresTheExtraFeeRecordWithTheTotals)
 {
     enterWorkedExample();
     click(QStringLiteral("Button32"));
@@ -214,7 +215,7 @@ TEST_F(SakuseiCalculationTest, StoresTheExtraFeeRecordWithTheTotals)
 // A fee record that cannot be read again once the rate is stored leaves both
 // records closed: no press after it writes into a record the window holds
 // only half of.
-TEST_F(SakuseiCalculationTest, AFeeRecordThatCannotBeReadAgainLeavesBothRecordsClosed)
+TEST_F(SprainentryCalculationTest, AFeeRecordThatCannotBeReadAgainLeavesBothRecordsClosed)
 {
     const QString file = QDir(dir.path()).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
     bool moved = false;
@@ -229,7 +230,7 @@ TEST_F(SakuseiCalculationTest, AFeeRecordThatCannotBeReadAgainLeavesBothRecordsC
     EXPECT_FALSE(window->records().extraFee.isActive());
 }
 
-TEST_F(SakuseiCalculationTest, StoresValuesTypedIntoBothRecordsFirst)
+TEST_F(SprainentryCalculationTest, StoresValuesTypedIntoBothRecordsFirst)
 {
     click(QStringLiteral("Button31"));
     type(QStringLiteral("EditDBEdit3"), QStringLiteral("1550"));
@@ -243,7 +244,7 @@ TEST_F(SakuseiCalculationTest, StoresValuesTypedIntoBothRecordsFirst)
 // Text in Edit1 that is no amount, and a bill outside the amount range, stop
 // the calculation before it writes anything but the rate: the stored record
 // and the boxes still show the previous bill.
-TEST_F(SakuseiCalculationTest, BadInputStopsBeforeAnyFieldButTheRateIsWritten)
+TEST_F(SprainentryCalculationTest, BadInputStopsBeforeAnyFieldButTheRateIsWritten)
 {
     struct Case {
         const char* edit1;
@@ -283,7 +284,7 @@ TEST_F(SakuseiCalculationTest, BadInputStopsBeforeAnyFieldButTheRateIsWritten)
 }
 
 // Every one of the 53 outcomes maps to its rate: 31 "２割", 1 "３割", 1 "１割", 15 "０割", 5 "100%".
-TEST_F(SakuseiCalculationTest, MapsEachOfThe53OutcomesToItsRate)
+TEST_F(SprainentryCalculationTest, MapsEachOfThe53OutcomesToItsRate)
 {
     std::map<QString, int> counts;
     for (nextDraw = 0; nextDraw < 53; ++nextDraw) {
@@ -297,7 +298,7 @@ TEST_F(SakuseiCalculationTest, MapsEachOfThe53OutcomesToItsRate)
 
 // With the real generator (from a fixed seed) the rates come out in the
 // proportions 31:1:1:15:5 of 53; each count within four standard deviations.
-TEST_F(SakuseiCalculationTest, RealDrawGivesTheRatesInTheirProportions)
+TEST_F(SprainentryCalculationTest, RealDrawGivesTheRatesInTheirProportions)
 {
     platform::setDraw({});
     platform::seedDraw(20240603);
