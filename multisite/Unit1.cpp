@@ -89,7 +89,11 @@ const widgets::DisplayMode displayModeTable[] = {
 } // namespace
 
 TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+    : QWidget(parent), m_feeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this)),
+      m_extraFeeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
+      m_priceList(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
+      DataSource1(new widgets::DataSource(m_feeTable, this)),
+      DataSource2(new widgets::DataSource(m_extraFeeTable, this)), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
     // The form is designed in pixels; a 9-point face would grow with the screen's dpi.
@@ -104,11 +108,6 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
                     ui->Shape24, ui->Shape25, ui->Shape26, ui->Shape27, ui->Shape28};
     m_siteBoxes = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5};
 
-    m_feeTable = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this);
-    m_extraFeeTable = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this);
-    m_priceList = new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this);
-    DataSource1 = new widgets::DataSource(m_feeTable, this);
-    DataSource2 = new widgets::DataSource(m_extraFeeTable, this);
     widgets::bindDataAwareBoxes(
         this, {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}});
     widgets::connectHandlers(

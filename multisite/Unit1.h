@@ -28,9 +28,9 @@ class Shape;
 class TForm1 : public QWidget {
     Q_OBJECT
     // Declared before the data sources made from them.
-    tables::Table* m_feeTable;      // the visit record
-    tables::Table* m_extraFeeTable; // the surcharges kept apart from it
-    tables::Table* m_priceList;     // only read
+    tables::Table* const m_feeTable;      // the visit record
+    tables::Table* const m_extraFeeTable; // the surcharges kept apart from it
+    tables::Table* const m_priceList;     // only read
 public:
     // `mode` picks one of the reduced layouts 'a', 'b', 'c'; none shows every control.
     explicit TForm1(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,
@@ -43,10 +43,10 @@ public:
 
     // The three tables by role, for the engine and for tests.
     fees::Records records() const { return {*m_feeTable, *m_extraFeeTable, *m_priceList}; }
-    widgets::DataSource* DataSource1;
-    widgets::DataSource* DataSource2;
+    widgets::DataSource* const DataSource1;
+    widgets::DataSource* const DataSource2;
 
-public Q_SLOTS:
+public slots:
     void FormCreate();
     void FormClose();
 

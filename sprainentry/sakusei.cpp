@@ -91,9 +91,6 @@ const widgets::DisplayMode displayModeTable[] = {
     {'a', {}, {"Button6", "Button9", "Button12", "Button15", "Button27", "EditDBEdit3", "EditDBEdit16", "Editd3"}},
 };
 
-constexpr int indicatorNumbers[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                                    17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 31, 32, 33};
-
 } // namespace
 
 TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget* parent)
@@ -113,8 +110,11 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
         caption->setFont(font);
     }
     m_feeTable->setFieldDefs(tables::schema::feeFields());
-    for (int n : indicatorNumbers)
-        m_indicatorByNumber.at(n) = findChild<widgets::Shape*>(QStringLiteral("Shape%1").arg(n));
+    m_indicators = {nullptr,     ui->Shape1,  ui->Shape2,  ui->Shape3,  ui->Shape4,  ui->Shape5,  ui->Shape6,
+                    ui->Shape7,  ui->Shape8,  ui->Shape9,  ui->Shape10, ui->Shape11, ui->Shape12, ui->Shape13,
+                    ui->Shape14, ui->Shape15, ui->Shape16, ui->Shape17, ui->Shape18, ui->Shape19, ui->Shape20,
+                    ui->Shape21, ui->Shape22, ui->Shape23, ui->Shape24, ui->Shape25, ui->Shape26, ui->Shape27,
+                    ui->Shape28, nullptr,     nullptr,     ui->Shape31, ui->Shape32, ui->Shape33};
     widgets::applyIme(ui->Edit1, widgets::Ime::Off);
     widgets::bindDataAwareBoxes(this, {{QStringLiteral("DataSource1"), DataSource1},
                                        {QStringLiteral("DataSource2"), DataSource2},
@@ -154,7 +154,7 @@ void TForm6::pressFee(const fees::ButtonRow& row)
         if (result.note)
             showNote(result.note);
     });
-    widgets::pressOnView({m_indicatorByNumber, {}},
+    widgets::pressOnView({m_indicators, {}},
                          [&](fees::Visit& visit) { fees::sprainentry::press(row, visit, records(), result); });
 }
 
@@ -194,7 +194,7 @@ void TForm6::Button30Click()
     m_extraFeeTable->close();
     m_feeTable->reopen();
     m_feeTable->edit();
-    for (widgets::Shape* indicator : m_indicatorByNumber)
+    for (widgets::Shape* indicator : m_indicators)
         if (indicator)
             indicator->setBrushColor(widgets::clWhite);
     m_feeTable->clearFields(resetFeeFields);

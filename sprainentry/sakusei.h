@@ -28,9 +28,9 @@ class Shape;
 class TForm6 : public QWidget {
     Q_OBJECT
     // Declared before the data sources made from them.
-    tables::Table* const m_feeTable; // opened with its typed field list
-    tables::Table* const m_extraFeeTable;
-    tables::Table* const m_priceList; // never edited
+    tables::Table* const m_feeTable;      // the visit record, opened with its typed field list
+    tables::Table* const m_extraFeeTable; // the surcharges kept apart from it
+    tables::Table* const m_priceList;     // only read
 public:
     // `mode` picks one of the alternative layouts ('a', 'b', 'c'); none keeps the designed one.
     explicit TForm6(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,
@@ -70,6 +70,5 @@ private:
     void pressFee(const fees::ButtonRow& row);
 
     std::unique_ptr<Ui::TForm6> ui;
-    // Shape1-Shape28 and Shape31-Shape33 by number; null where there is none.
-    std::array<widgets::Shape*, 34> m_indicatorByNumber{};
+    std::array<widgets::Shape*, 34> m_indicators; // by number; there are no 0, 29 and 30
 };
