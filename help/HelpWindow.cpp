@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,12 +19,14 @@
 #include <QHelpIndexWidget>
 #include <QHelpLink>
 #include <QImage>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -53,9 +56,20 @@ public:
     QVariant loadResource(int type, const QUrl& name) override
     {
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
-        if (url.scheme() == QLatin1String("qthelp"))
-            return m_engine->fileData(url);
-        return QTextBrowser::loadResource(type, name);
+        if (url.scheme() != QLatin1String("qthelp"))
+            return QTextBrowser::loadResource(type, name);
+        const QByteArray data = m_engine->fileData(url);
+        if (type != QTextDocument::ImageResource)
+            return data;
+        // Decoded once, here, and kept by the document as a pixmap: handed
+        // over as bytes, a picture is decoded again at every layout and paint.
+        // The pictures are Qt's own formats, told by their names: left to
+        // guess, the reader loads every image plugin to ask which one reads it.
+        QBuffer bytes;
+        bytes.setData(data);
+        QImageReader reader(&bytes, QFileInfo(url.path()).suffix().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        return QPixmap::fromImage(reader.read());
     }
 
     // The window's picture on this page, in viewport pixels; empty when the page has none.
@@ -67,17 +81,28 @@ public:
                 const QTextCharFormat format = it.fragment().charFormat();
                 if (!format.isImageFormat() || format.toImageFormat().name() != windowPicture())
                     continue;
-                const QImage image = QImage::fromData(m_engine->fileData(source().resolved(windowPicture())));
+                const QSize size = pictureSize();
                 const int at = it.fragment().position() - block.position();
                 const QTextLine line = block.layout()->lineForTextPosition(at);
                 const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft();
-                const QPointF topLeft = origin + QPointF(line.cursorToX(at), line.y() + line.ascent() - image.height());
-                return QRect(topLeft.toPoint() - scrolled, image.size());
+                const QPointF topLeft = origin + QPointF(line.cursorToX(at), line.y() + line.ascent() - size.height());
+                return QRect(topLeft.toPoint() - scrolled, size);
             }
         return {};
     }
 
 private:
+    // The picture as the page shows it: decoded once by the page's layout, not at every mouse move.
+    QSize pictureSize() const
+    {
+        const QVariant shown = document()->resource(QTextDocument::ImageResource, QUrl(windowPicture()));
+        if (shown.typeId() == QMetaType::QPixmap)
+            return shown.value<QPixmap>().size();
+        if (shown.typeId() == QMetaType::QImage)
+            return shown.value<QImage>().size();
+        return QImage::fromData(m_engine->fileData(source().resolved(windowPicture()))).size();
+    }
+
     QUrl groupAt(QPoint viewportPos) const
     {
         const QRect picture = pictureRect();

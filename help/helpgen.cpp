@@ -24,9 +24,10 @@ void write(const QString& path, const QByteArray& bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+// In the format the file's name says.
 void save(const QImage& image, const QString& path)
 {
-    if (!image.save(path, "PNG"))
+    if (!image.save(path))
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 

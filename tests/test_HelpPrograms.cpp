@@ -21,6 +21,7 @@
 #include <QHelpEngine>
 #include <QHelpLink>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -181,6 +182,27 @@ TEST_P(HelpWindowTest, ThePictureIsTheWindowAtItsOwnSize)
     const QImage picture = QImage::fromData(window().engine()->fileData(guide().pageUrl(help::windowPicture())));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), form->size());
+}
+
+// The browser decodes the pictures itself, by the format their names tell:
+// every picture of every page must come out whole.
+TEST_P(HelpWindowTest, EveryPageShowsItsPictureAtItsStoredSize)
+{
+    std::vector<std::pair<QString, QString>> shown{{QStringLiteral("index.html"), help::windowPicture()}};
+    for (const fees::ButtonGroup& group : fees::buttonGroups(GetParam()))
+        shown.emplace_back(help::groupPage(group), help::groupPicture(group));
+    for (const auto& [page, picture] : shown) {
+        SCOPED_TRACE(page.toStdString());
+        window().open(QUrl(guide().pageUrl(page)));
+        const QImage stored = QImage::fromData(window().engine()->fileData(guide().pageUrl(picture)));
+        ASSERT_FALSE(stored.isNull());
+        const QVariant resource = window().browser()->document()->resource(QTextDocument::ImageResource, QUrl(picture));
+        const QPixmap inPage = resource.value<QPixmap>();
+        ASSERT_FALSE(inPage.isNull());
+        EXPECT_EQ(inPage.size(), stored.size());
+        EXPECT_EQ(inPage.toImage().pixel(inPage.width() / 2, inPage.height() / 2),
+                  stored.pixel(stored.width() / 2, stored.height() / 2));
+    }
 }
 
 // A click on any button of the window's picture opens the page of that button's group.
