@@ -40,12 +40,9 @@ QString helpProject(const Guide& guide, const std::vector<Page>& pages, const QS
 QString collectionProject(const Guide& guide);
 
 // The picture files: the whole window, and the part around one group.
-// The window's picture is the first thing the help shows and is stored
-// uncompressed: the help compresses every file anyway, and decoding a PNG of
-// the whole window took longer than the rest of the overview's layout.
 inline QString windowPicture()
 {
-    return QStringLiteral("window.bmp");
+    return QStringLiteral("window.png");
 }
 QString groupPicture(const fees::ButtonGroup& group);
 // Where each button of the window's picture leads: "x y width height page" lines.

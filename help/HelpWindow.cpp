@@ -39,16 +39,43 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <future>
+#include <memory>
 
 namespace help {
 
 namespace {
 
+// The pictures are Qt's own formats, told by their names: left to guess, the
+// reader loads every image plugin to ask which one reads it. Safe in any thread.
+QImage decodePicture(const QByteArray& data, const QUrl& url)
+{
+    QBuffer bytes;
+    bytes.setData(data);
+    QImageReader reader(&bytes, QFileInfo(url.path()).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// One picture read out of the help and decoded on a thread of its own, so that
+// the window is built meanwhile. The help's files are read on the window's
+// thread only: the engine's database connection belongs to it.
+struct PictureInAdvance {
+    QUrl url;
+    std::future<QImage> image;
+
+    PictureInAdvance(QHelpEngine* engine, const QUrl& picture)
+        : url(picture), image(std::async(std::launch::async, decodePicture, engine->fileData(picture), picture))
+    {
+    }
+};
+
 // Pages and pictures come out of the compressed help, not the file system.
 // A click on a button of the window's picture opens that button's group.
 class Browser : public QTextBrowser {
 public:
-    Browser(QHelpEngine* engine, QWidget* parent) : QTextBrowser(parent), m_engine(engine)
+    Browser(QHelpEngine* engine, std::unique_ptr<PictureInAdvance> firstPicture, QWidget* parent)
+        : QTextBrowser(parent), m_engine(engine), m_firstPicture(std::move(firstPicture))
     {
         viewport()->setMouseTracking(true);
     }
@@ -58,18 +85,15 @@ public:
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
         if (url.scheme() != QLatin1String("qthelp"))
             return QTextBrowser::loadResource(type, name);
-        const QByteArray data = m_engine->fileData(url);
         if (type != QTextDocument::ImageResource)
-            return data;
+            return m_engine->fileData(url);
         // Decoded once, here, and kept by the document as a pixmap: handed
         // over as bytes, a picture is decoded again at every layout and paint.
-        // The pictures are Qt's own formats, told by their names: left to
-        // guess, the reader loads every image plugin to ask which one reads it.
-        QBuffer bytes;
-        bytes.setData(data);
-        QImageReader reader(&bytes, QFileInfo(url.path()).suffix().toLatin1());
-        reader.setAutoDetectImageFormat(false);
-        return QPixmap::fromImage(reader.read());
+        if (m_firstPicture && m_firstPicture->url == url) {
+            const std::unique_ptr<PictureInAdvance> first = std::move(m_firstPicture);
+            return QPixmap::fromImage(first->image.get());
+        }
+        return QPixmap::fromImage(decodePicture(m_engine->fileData(url), url));
     }
 
     // The window's picture on this page, in viewport pixels; empty when the page has none.
@@ -137,6 +161,7 @@ private:
     }
 
     QHelpEngine* m_engine;
+    std::unique_ptr<PictureInAdvance> m_firstPicture; // until the first page asks for it
 };
 
 // Operators type 往療 or ｋｍ in whichever width their input method gives.
@@ -165,7 +190,10 @@ HelpWindow::HelpWindow(const Guide& guide, const QString& collectionFile, QWidge
     m_engine->setReadOnly(true);
     m_engine->setupData();
 
-    m_browser = new Browser(m_engine, this);
+    // The overview's picture of the window is the slowest part of the first page.
+    const QUrl overview(guide.pageUrl(QStringLiteral("index.html")));
+    m_browser = new Browser(
+        m_engine, std::make_unique<PictureInAdvance>(m_engine, overview.resolved(QUrl(windowPicture()))), this);
     m_browser->setOpenLinks(true);
 
     m_tabs = new QTabWidget;
@@ -220,7 +248,7 @@ HelpWindow::HelpWindow(const Guide& guide, const QString& collectionFile, QWidge
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
     }
 
-    open(QUrl(guide.pageUrl(QStringLiteral("index.html"))));
+    open(overview);
 }
 
 HelpWindow::~HelpWindow() = default;

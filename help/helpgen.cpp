@@ -24,10 +24,9 @@ void write(const QString& path, const QByteArray& bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-// In the format the file's name says.
 void save(const QImage& image, const QString& path)
 {
-    if (!image.save(path))
+    if (!image.save(path, "PNG"))
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
