@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -39,8 +40,10 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
+#include <utility>
 
 namespace help {
 
@@ -170,15 +173,35 @@ QString fold(const QString& text)
     return text.normalized(QString::NormalizationForm_KC).toCaseFolded();
 }
 
-QWidget* panel(QLineEdit* box, QWidget* list)
-{
-    auto* w = new QWidget;
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(box);
-    layout->addWidget(list);
-    return w;
-}
+// A box above a list, built when the operator first opens its tab: the first
+// page needs neither the index nor the search, and the index's list lays out
+// every keyword as soon as the engine has read them.
+class LazyPanel : public QWidget {
+public:
+    using Build = std::function<std::pair<QLineEdit*, QWidget*>()>;
+    explicit LazyPanel(Build build) : m_build(std::move(build)) {}
+
+    void build()
+    {
+        if (!m_build)
+            return;
+        const auto [box, list] = std::exchange(m_build, nullptr)();
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->addWidget(box);
+        layout->addWidget(list);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        build();
+        QWidget::showEvent(event);
+    }
+
+private:
+    Build m_build;
+};
 
 } // namespace
 
@@ -207,29 +230,37 @@ HelpWindow::HelpWindow(const Guide& guide, const QString& collectionFile, QWidge
             contents->setCurrentIndex(at);
     });
 
-    auto* indexBox = new QLineEdit;
-    indexBox->setPlaceholderText(QStringLiteral("探す言葉"));
-    QHelpIndexWidget* index = m_engine->indexWidget();
-    m_tabs->addTab(panel(indexBox, index), QStringLiteral("索引"));
-    connect(indexBox, &QLineEdit::textChanged, index, [index](const QString& text) { index->filterIndices(text); });
-    connect(indexBox, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
-    connect(index, &QHelpIndexWidget::documentActivated, this,
-            [this](const QHelpLink& link, const QString&) { open(link.url); });
-    connect(index, &QHelpIndexWidget::documentsActivated, this, [this](const QList<QHelpLink>& links, const QString&) {
-        if (!links.isEmpty())
-            open(links.front().url);
-    });
+    m_tabs->addTab(new LazyPanel([this] {
+                       auto* indexBox = new QLineEdit;
+                       indexBox->setPlaceholderText(QStringLiteral("探す言葉"));
+                       QHelpIndexWidget* index = m_engine->indexWidget();
+                       connect(indexBox, &QLineEdit::textChanged, index,
+                               [index](const QString& text) { index->filterIndices(text); });
+                       connect(indexBox, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
+                       connect(index, &QHelpIndexWidget::documentActivated, this,
+                               [this](const QHelpLink& link, const QString&) { open(link.url); });
+                       connect(index, &QHelpIndexWidget::documentsActivated, this,
+                               [this](const QList<QHelpLink>& links, const QString&) {
+                                   if (!links.isEmpty())
+                                       open(links.front().url);
+                               });
+                       return std::pair<QLineEdit*, QWidget*>(indexBox, index);
+                   }),
+                   QStringLiteral("索引"));
 
-    m_searchBox = new QLineEdit;
-    m_searchBox->setPlaceholderText(QStringLiteral("例: 長期、往療"));
-    m_results = new QListWidget;
-    m_tabs->addTab(panel(m_searchBox, m_results), QStringLiteral("検索"));
-    connect(m_searchBox, &QLineEdit::returnPressed, this, &HelpWindow::runSearch);
-    connect(m_results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        open(item->data(Qt::UserRole).toUrl());
-        m_browser->find(m_searchBox->text().trimmed());
-    });
-    connect(m_results, &QListWidget::itemClicked, m_results, &QListWidget::itemActivated);
+    m_tabs->addTab(new LazyPanel([this] {
+                       m_searchBox = new QLineEdit;
+                       m_searchBox->setPlaceholderText(QStringLiteral("例: 長期、往療"));
+                       m_results = new QListWidget;
+                       connect(m_searchBox, &QLineEdit::returnPressed, this, &HelpWindow::runSearch);
+                       connect(m_results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+                           open(item->data(Qt::UserRole).toUrl());
+                           m_browser->find(m_searchBox->text().trimmed());
+                       });
+                       connect(m_results, &QListWidget::itemClicked, m_results, &QListWidget::itemActivated);
+                       return std::pair<QLineEdit*, QWidget*>(m_searchBox, m_results);
+                   }),
+                   QStringLiteral("検索"));
 
     auto* splitter = new QSplitter;
     splitter->addWidget(m_tabs);
