@@ -90,8 +90,7 @@ public:
             return QTextBrowser::loadResource(type, name);
         if (type != QTextDocument::ImageResource)
             return m_engine->fileData(url);
-        // Decoded once, here, and kept by the document as a pixmap: handed
-        // over as bytes, a picture is decoded again at every layout and paint.
+        // Decoded here rather than by the document, which would guess the format.
         if (m_firstPicture && m_firstPicture->url == url) {
             const std::unique_ptr<PictureInAdvance> first = std::move(m_firstPicture);
             return QPixmap::fromImage(first->image.get());
