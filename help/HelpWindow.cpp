@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,16 +19,19 @@
 #include <QHelpIndexWidget>
 #include <QHelpLink>
 #include <QImage>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -36,16 +40,45 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
+#include <utility>
 
 namespace help {
 
 namespace {
 
+// The pictures are Qt's own formats, told by their names: left to guess, the
+// reader loads every image plugin to ask which one reads it. Safe in any thread.
+QImage decodePicture(const QByteArray& data, const QUrl& url)
+{
+    QBuffer bytes;
+    bytes.setData(data);
+    QImageReader reader(&bytes, QFileInfo(url.path()).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// One picture read out of the help and decoded on a thread of its own, so that
+// the window is built meanwhile. The help's files are read on the window's
+// thread only: the engine's database connection belongs to it.
+struct PictureInAdvance {
+    QUrl url;
+    std::future<QImage> image;
+
+    PictureInAdvance(QHelpEngine* engine, const QUrl& picture)
+        : url(picture), image(std::async(std::launch::async, decodePicture, engine->fileData(picture), picture))
+    {
+    }
+};
+
 // Pages and pictures come out of the compressed help, not the file system.
 // A click on a button of the window's picture opens that button's group.
 class Browser : public QTextBrowser {
 public:
-    Browser(QHelpEngine* engine, QWidget* parent) : QTextBrowser(parent), m_engine(engine)
+    Browser(QHelpEngine* engine, std::unique_ptr<PictureInAdvance> firstPicture, QWidget* parent)
+        : QTextBrowser(parent), m_engine(engine), m_firstPicture(std::move(firstPicture))
     {
         viewport()->setMouseTracking(true);
     }
@@ -53,9 +86,16 @@ public:
     QVariant loadResource(int type, const QUrl& name) override
     {
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
-        if (url.scheme() == QLatin1String("qthelp"))
+        if (url.scheme() != QLatin1String("qthelp"))
+            return QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::ImageResource)
             return m_engine->fileData(url);
-        return QTextBrowser::loadResource(type, name);
+        // Decoded here rather than by the document, which would guess the format.
+        if (m_firstPicture && m_firstPicture->url == url) {
+            const std::unique_ptr<PictureInAdvance> first = std::move(m_firstPicture);
+            return QPixmap::fromImage(first->image.get());
+        }
+        return QPixmap::fromImage(decodePicture(m_engine->fileData(url), url));
     }
 
     // The window's picture on this page, in viewport pixels; empty when the page has none.
@@ -67,17 +107,28 @@ public:
                 const QTextCharFormat format = it.fragment().charFormat();
                 if (!format.isImageFormat() || format.toImageFormat().name() != windowPicture())
                     continue;
-                const QImage image = QImage::fromData(m_engine->fileData(source().resolved(windowPicture())));
+                const QSize size = pictureSize();
                 const int at = it.fragment().position() - block.position();
                 const QTextLine line = block.layout()->lineForTextPosition(at);
                 const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft();
-                const QPointF topLeft = origin + QPointF(line.cursorToX(at), line.y() + line.ascent() - image.height());
-                return QRect(topLeft.toPoint() - scrolled, image.size());
+                const QPointF topLeft = origin + QPointF(line.cursorToX(at), line.y() + line.ascent() - size.height());
+                return QRect(topLeft.toPoint() - scrolled, size);
             }
         return {};
     }
 
 private:
+    // The picture as the page shows it: decoded once by the page's layout, not at every mouse move.
+    QSize pictureSize() const
+    {
+        const QVariant shown = document()->resource(QTextDocument::ImageResource, QUrl(windowPicture()));
+        if (shown.typeId() == QMetaType::QPixmap)
+            return shown.value<QPixmap>().size();
+        if (shown.typeId() == QMetaType::QImage)
+            return shown.value<QImage>().size();
+        return QImage::fromData(m_engine->fileData(source().resolved(windowPicture()))).size();
+    }
+
     QUrl groupAt(QPoint viewportPos) const
     {
         const QRect picture = pictureRect();
@@ -112,6 +163,7 @@ private:
     }
 
     QHelpEngine* m_engine;
+    std::unique_ptr<PictureInAdvance> m_firstPicture; // until the first page asks for it
 };
 
 // Operators type 往療 or ｋｍ in whichever width their input method gives.
@@ -120,15 +172,35 @@ QString fold(const QString& text)
     return text.normalized(QString::NormalizationForm_KC).toCaseFolded();
 }
 
-QWidget* panel(QLineEdit* box, QWidget* list)
-{
-    auto* w = new QWidget;
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(box);
-    layout->addWidget(list);
-    return w;
-}
+// A box above a list, built when the operator first opens its tab: the first
+// page needs neither the index nor the search, and the index's list lays out
+// every keyword as soon as the engine has read them.
+class LazyPanel : public QWidget {
+public:
+    using Build = std::function<std::pair<QLineEdit*, QWidget*>()>;
+    explicit LazyPanel(Build build) : m_build(std::move(build)) {}
+
+    void build()
+    {
+        if (!m_build)
+            return;
+        const auto [box, list] = std::exchange(m_build, nullptr)();
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->addWidget(box);
+        layout->addWidget(list);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        build();
+        QWidget::showEvent(event);
+    }
+
+private:
+    Build m_build;
+};
 
 } // namespace
 
@@ -140,7 +212,10 @@ HelpWindow::HelpWindow(const Guide& guide, const QString& collectionFile, QWidge
     m_engine->setReadOnly(true);
     m_engine->setupData();
 
-    m_browser = new Browser(m_engine, this);
+    // The overview's picture of the window is the slowest part of the first page.
+    const QUrl overview(guide.pageUrl(QStringLiteral("index.html")));
+    m_browser = new Browser(
+        m_engine, std::make_unique<PictureInAdvance>(m_engine, overview.resolved(QUrl(windowPicture()))), this);
     m_browser->setOpenLinks(true);
 
     m_tabs = new QTabWidget;
@@ -154,29 +229,37 @@ HelpWindow::HelpWindow(const Guide& guide, const QString& collectionFile, QWidge
             contents->setCurrentIndex(at);
     });
 
-    auto* indexBox = new QLineEdit;
-    indexBox->setPlaceholderText(QStringLiteral("探す言葉"));
-    QHelpIndexWidget* index = m_engine->indexWidget();
-    m_tabs->addTab(panel(indexBox, index), QStringLiteral("索引"));
-    connect(indexBox, &QLineEdit::textChanged, index, [index](const QString& text) { index->filterIndices(text); });
-    connect(indexBox, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
-    connect(index, &QHelpIndexWidget::documentActivated, this,
-            [this](const QHelpLink& link, const QString&) { open(link.url); });
-    connect(index, &QHelpIndexWidget::documentsActivated, this, [this](const QList<QHelpLink>& links, const QString&) {
-        if (!links.isEmpty())
-            open(links.front().url);
-    });
+    m_tabs->addTab(new LazyPanel([this] {
+                       auto* indexBox = new QLineEdit;
+                       indexBox->setPlaceholderText(QStringLiteral("探す言葉"));
+                       QHelpIndexWidget* index = m_engine->indexWidget();
+                       connect(indexBox, &QLineEdit::textChanged, index,
+                               [index](const QString& text) { index->filterIndices(text); });
+                       connect(indexBox, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
+                       connect(index, &QHelpIndexWidget::documentActivated, this,
+                               [this](const QHelpLink& link, const QString&) { open(link.url); });
+                       connect(index, &QHelpIndexWidget::documentsActivated, this,
+                               [this](const QList<QHelpLink>& links, const QString&) {
+                                   if (!links.isEmpty())
+                                       open(links.front().url);
+                               });
+                       return std::pair<QLineEdit*, QWidget*>(indexBox, index);
+                   }),
+                   QStringLiteral("索引"));
 
-    m_searchBox = new QLineEdit;
-    m_searchBox->setPlaceholderText(QStringLiteral("例: 長期、往療"));
-    m_results = new QListWidget;
-    m_tabs->addTab(panel(m_searchBox, m_results), QStringLiteral("検索"));
-    connect(m_searchBox, &QLineEdit::returnPressed, this, &HelpWindow::runSearch);
-    connect(m_results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        open(item->data(Qt::UserRole).toUrl());
-        m_browser->find(m_searchBox->text().trimmed());
-    });
-    connect(m_results, &QListWidget::itemClicked, m_results, &QListWidget::itemActivated);
+    m_tabs->addTab(new LazyPanel([this] {
+                       m_searchBox = new QLineEdit;
+                       m_searchBox->setPlaceholderText(QStringLiteral("例: 長期、往療"));
+                       m_results = new QListWidget;
+                       connect(m_searchBox, &QLineEdit::returnPressed, this, &HelpWindow::runSearch);
+                       connect(m_results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+                           open(item->data(Qt::UserRole).toUrl());
+                           m_browser->find(m_searchBox->text().trimmed());
+                       });
+                       connect(m_results, &QListWidget::itemClicked, m_results, &QListWidget::itemActivated);
+                       return std::pair<QLineEdit*, QWidget*>(m_searchBox, m_results);
+                   }),
+                   QStringLiteral("検索"));
 
     auto* splitter = new QSplitter;
     splitter->addWidget(m_tabs);
@@ -195,7 +278,7 @@ HelpWindow::HelpWindow(const Guide& guide, const QString& collectionFile, QWidge
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
     }
 
-    open(QUrl(guide.pageUrl(QStringLiteral("index.html"))));
+    open(overview);
 }
 
 HelpWindow::~HelpWindow() = default;

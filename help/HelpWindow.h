@@ -51,8 +51,8 @@ private:
     QHelpEngine* m_engine;
     QTextBrowser* m_browser;
     QTabWidget* m_tabs;
-    QLineEdit* m_searchBox;
-    QListWidget* m_results;
+    QLineEdit* m_searchBox = nullptr; // the search tab's, built when first opened
+    QListWidget* m_results = nullptr;
     std::vector<Text> m_texts; // read at the first search, so start-up stays light
 };
 

@@ -15,16 +15,23 @@
 #include "tables/Schema.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEngine>
+#include <QHelpIndexModel>
 #include <QHelpLink>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
@@ -158,6 +165,54 @@ TEST_P(HelpWindowTest, SearchFindsATermInItsSection)
     EXPECT_TRUE(window().search(QStringLiteral("存在しない言葉ですよ")).isEmpty());
 }
 
+// The index and search tabs are built when first opened; typed into then,
+// they lead to the page that explains the word.
+TEST_P(HelpWindowTest, TheIndexAndSearchTabsFindAWordTheFirstTimeTheyAreOpened)
+{
+    const QString expected = groupWithCaption(GetParam(), QStringLiteral("長期"));
+    ASSERT_FALSE(expected.isEmpty());
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    struct Case {
+        QString tab;
+        std::function<void(QWidget* page)> pick; // after the word was typed and Enter pressed
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("索引"), [](QWidget*) {}},
+        {QStringLiteral("検索"),
+         [](QWidget* page) {
+             auto* results = page->findChild<QListWidget*>();
+             ASSERT_NE(results, nullptr);
+             ASSERT_GT(results->count(), 0);
+             results->itemActivated(results->item(0));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString());
+        window().open(QUrl(guide().pageUrl(QStringLiteral("index.html"))));
+        QTabWidget* tabs = window().sidebar();
+        int at = 0;
+        while (at < tabs->count() && tabs->tabText(at) != c.tab)
+            ++at;
+        ASSERT_LT(at, tabs->count());
+        tabs->setCurrentIndex(at);
+        QWidget* page = tabs->widget(at);
+        auto* box = page->findChild<QLineEdit*>();
+        ASSERT_NE(box, nullptr) << "built when opened";
+        // The engine reads the index on a thread of its own.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !window().engine()->indexModel()->isCreatingIndex()
+                   && window().engine()->indexModel()->rowCount() > 0;
+        }));
+        QInputMethodEvent typed; // as the input method hands over kanji
+        typed.setCommitString(QStringLiteral("長期"));
+        QApplication::sendEvent(box, &typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        c.pick(page);
+        EXPECT_EQ(window().currentPage().fileName(), expected);
+    }
+}
+
 TEST_P(HelpWindowTest, EscapeAndCtrlWCloseTheHelp)
 {
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
@@ -177,6 +232,27 @@ TEST_P(HelpWindowTest, ThePictureIsTheWindowAtItsOwnSize)
     const QImage picture = QImage::fromData(window().engine()->fileData(guide().pageUrl(help::windowPicture())));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), form->size());
+}
+
+// The browser decodes the pictures itself, by the format their names tell:
+// every picture of every page must come out whole.
+TEST_P(HelpWindowTest, EveryPageShowsItsPictureAtItsStoredSize)
+{
+    std::vector<std::pair<QString, QString>> shown{{QStringLiteral("index.html"), help::windowPicture()}};
+    for (const fees::ButtonGroup& group : fees::buttonGroups(GetParam()))
+        shown.emplace_back(help::groupPage(group), help::groupPicture(group));
+    for (const auto& [page, picture] : shown) {
+        SCOPED_TRACE(page.toStdString());
+        window().open(QUrl(guide().pageUrl(page)));
+        const QImage stored = QImage::fromData(window().engine()->fileData(guide().pageUrl(picture)));
+        ASSERT_FALSE(stored.isNull());
+        const QVariant resource = window().browser()->document()->resource(QTextDocument::ImageResource, QUrl(picture));
+        const QPixmap inPage = resource.value<QPixmap>();
+        ASSERT_FALSE(inPage.isNull());
+        EXPECT_EQ(inPage.size(), stored.size());
+        EXPECT_EQ(inPage.toImage().pixel(inPage.width() / 2, inPage.height() / 2),
+                  stored.pixel(stored.width() / 2, stored.height() / 2));
+    }
 }
 
 // A click on any button of the window's picture opens the page of that button's group.
