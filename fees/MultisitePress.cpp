@@ -20,12 +20,6 @@ constexpr TogglePolicy policy{.withdrawOnlyWhenApplied = false, .emptyPrice = Em
 // The aftercare prices are copied as they stand, whatever the toggles charge.
 constexpr EmptyPrice aftercarePrices = EmptyPrice::LeavesEmpty;
 
-void whiten(Visit& v, std::span<const int> indicators)
-{
-    for (int n : indicators)
-        v.set(n, Mark::NotApplied);
-}
-
 // The chosen one of a group is applied, then the rest of the group cleared.
 void lightOnly(Visit& v, std::span<const int> group, std::size_t chosen)
 {
@@ -33,14 +27,6 @@ void lightOnly(Visit& v, std::span<const int> group, std::size_t chosen)
     for (std::size_t i = 0; i < group.size(); ++i)
         if (i != chosen)
             v.set(group[i], Mark::NotApplied);
-}
-
-bool firstExaminationPresent(const Visit& v)
-{
-    for (int n : firstExaminationShapes)
-        if (v.applied(n))
-            return true;
-    return false;
 }
 
 // The fee field is looked up first: when both are missing, the error names it.
@@ -79,7 +65,7 @@ void injury(int row, int site, Visit& v, const Records& r)
         std::array<tables::Field*, 3> aftercare{};
         for (std::size_t i = 0; i < aftercare.size(); ++i)
             aftercare[i] = &r.fee.fieldByName(target.aftercareFields[i]);
-        whiten(v, target.indicators);
+        v.setNotApplied(target.indicators);
         r.fee.edit();
         for (tables::Field* field : aftercare)
             field->clear();
@@ -163,7 +149,7 @@ void longTermAftercare(const AftercareColumn& c, int site, Visit& v, const Recor
 {
     if (pressOn(policy, v.mark(c.longTermShape)) == Toggle::Apply) {
         v.set(c.longTermShape, Mark::Applied);
-        whiten(v, std::array{c.warmShape, c.coldShape, c.sprainShape});
+        v.setNotApplied(std::array{c.warmShape, c.coldShape, c.sprainShape});
         editWithPrices(r);
         for (const char* name : {c.aftercare, c.warm, c.electro})
             reduce(r.priceList, r.fee, name, name, longTermPercent);
@@ -199,7 +185,7 @@ void visitFee(int row, Visit& v, const Records& r)
     const bool apply = pressOn(policy, v.mark(fee.own)) == Toggle::Apply;
     const FeeBranch& branch = apply ? fee.apply : fee.remove;
     v.set(fee.own, apply ? Mark::Applied : Mark::NotApplied);
-    whiten(v, branch.whitened);
+    v.setNotApplied(branch.whitened);
     bool extra = false;
     for (const FeeWrite& w : branch.writes)
         extra = extra || w.record == Record::ExtraFee;
@@ -247,11 +233,11 @@ void travelBand(int band, Visit& v, const Records& r)
             copyPrice(policy.emptyPrice, r.priceList, price, r.extraFee, nightStormField);
             r.extraFee.post();
         }
-        whiten(v, timeSurchargeShapes);
+        v.setNotApplied(timeSurchargeShapes);
         r.fee.post();
     } else {
         // The night/storm surcharge is the travel fee again and cannot outlive it.
-        whiten(v, std::array{travelBandShapes[std::size_t(band)], nightStormShape});
+        v.setNotApplied(std::array{travelBandShapes[std::size_t(band)], nightStormShape});
         r.priceList.open();
         r.fee.open();
         r.extraFee.open();
@@ -269,12 +255,12 @@ void travelBand(int band, Visit& v, const Records& r)
 // only makes sure its own surcharge is empty.
 void timeSurcharge(int kind, Visit& v, const Records& r)
 {
-    if (!firstExaminationPresent(v))
+    if (!v.anyApplied(firstExaminationShapes))
         return;
     const char* own = timeSurchargeFields[std::size_t(kind)];
     if (v.notApplied(timeSurchargeShapes[std::size_t(kind)]) && r.fee.fieldByName(travelField).asString().isEmpty()) {
         lightOnly(v, timeSurchargeShapes, std::size_t(kind));
-        whiten(v, travelBandShapes);
+        v.setNotApplied(travelBandShapes);
         v.set(nightStormShape, Mark::NotApplied);
         r.priceList.open();
         r.fee.open();
@@ -303,7 +289,7 @@ void timeSurcharge(int kind, Visit& v, const Records& r)
 // without a travel fee there is nothing to charge it on.
 void nightStormSurcharge(Visit& v, const Records& r)
 {
-    if (!firstExaminationPresent(v))
+    if (!v.anyApplied(firstExaminationShapes))
         return;
     if (pressOn(policy, v.mark(nightStormShape)) == Toggle::Apply) {
         r.fee.open();
@@ -345,7 +331,7 @@ void siteReset(int site, Visit& v, const Records& r)
     const bool hasFees = site <= int(siteResets().size());
     if (hasFees) {
         const SiteReset& reset = siteResets()[std::size_t(site - 1)];
-        whiten(v, reset.indicators);
+        v.setNotApplied(reset.indicators);
         r.fee.open();
         r.fee.edit();
         r.fee.clearFields(tables::schema::plain(reset.feeFields));

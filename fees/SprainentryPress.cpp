@@ -207,11 +207,6 @@ void light(Visit& v, std::span<const PricedToggle> group, const PricedToggle* ch
         v.set(b.indicator, &b == chosen ? Mark::Applied : Mark::NotApplied);
 }
 
-bool firstVisit(const Visit& v)
-{
-    return std::any_of(firstVisitShapes.begin(), firstVisitShapes.end(), [&v](int n) { return v.applied(n); });
-}
-
 Price readPrice(const Records& r, const char* name)
 {
     r.priceList.open();
@@ -286,7 +281,7 @@ void travelBand(int row, Visit& v, const Records& r)
 // before anything changes, so a refused press takes its fee back exactly once.
 void timeSurcharge(int row, Visit& v, const Records& r, PressResult& result)
 {
-    if (!firstVisit(v))
+    if (!v.anyApplied(firstVisitShapes))
         return;
     const PricedToggle& surcharge = timeSurcharges()[std::size_t(row)];
     switch (pressOn(policy, v.mark(surcharge.indicator))) {
@@ -315,7 +310,7 @@ void timeSurcharge(int row, Visit& v, const Records& r, PressResult& result)
 // the press does nothing; one test over all five bands decides it.
 void nightStormSurcharge(Visit& v, const Records& r)
 {
-    if (!firstVisit(v))
+    if (!v.anyApplied(firstVisitShapes))
         return;
     switch (pressOn(policy, v.mark(nightStormShape))) {
     case Toggle::Apply:

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace tables {
 class Table;
@@ -25,6 +27,15 @@ struct Visit {
     bool applied(int indicator) const { return mark(indicator) == Mark::Applied; }
     bool notApplied(int indicator) const { return mark(indicator) == Mark::NotApplied; }
     void set(int indicator, Mark m) { marks.at(std::size_t(indicator)) = m; }
+    void setNotApplied(std::span<const int> indicators)
+    {
+        for (int n : indicators)
+            set(n, Mark::NotApplied);
+    }
+    bool anyApplied(std::span<const int> indicators) const
+    {
+        return std::any_of(indicators.begin(), indicators.end(), [this](int n) { return applied(n); });
+    }
     bool operator==(const Visit&) const = default;
 };
 
