@@ -152,6 +152,9 @@ Header checkHeader(std::FILE* fp, const QString& file)
     // moved into it, and the old place holds a fixed pattern.
     const bool extended = version >= 5;
     const qsizetype fieldInfo = extended ? 0x78 : 0x58;
+    // Checked before the extended header's words are read: a short file ends inside it.
+    if (hd.headerSize < fieldInfo || hd.headerSize > fileSize || !h.has(0, hd.headerSize))
+        throw bad(QStringLiteral("ヘッダーの大きさ %1 が不正です").arg(hd.headerSize));
     // pxlib decrypts by the old word whenever it is not that pattern.
     const unsigned long oldWord = h.u32(0x25);
     if ((extended ? h.u32(0x5C) != 0 || (oldWord != 0 && oldWord != 0xFF00FF00) : oldWord != 0))
@@ -160,8 +163,6 @@ Header checkHeader(std::FILE* fp, const QString& file)
                 "%1 は暗号化（パスワード付き）の表です。元のソフトでパスワードを外してから取り込んでください。"
                 "何も取り込んでいません。")
                 .arg(file));
-    if (hd.headerSize < fieldInfo || hd.headerSize > fileSize || !h.has(0, hd.headerSize))
-        throw bad(QStringLiteral("ヘッダーの大きさ %1 が不正です").arg(hd.headerSize));
     if (hd.numFields < 1 || hd.numFields > 255)
         throw bad(QStringLiteral("項目数 %1 が不正です").arg(hd.numFields));
 
@@ -231,10 +232,10 @@ public:
     ~PxDoc()
     {
         current = this;
-        if (doc && opened)
+        if (doc && opened) {
             PX_close(doc);
-        if (doc && opened)
             PX_delete(doc);
+        }
         for (void* block : m_blocks)
             std::free(block);
         current = nullptr;
@@ -374,9 +375,9 @@ tables::Field::Value convert(const Raw& raw, const FieldDef& def)
     case Raw::Empty: return {};
     case Raw::Text: {
         const auto text = decodeSjis(raw.text);
-        if (!text || tables::sjis::byteCount(*text) < 0)
+        const int bytes = text ? tables::sjis::byteCount(*text) : -1;
+        if (bytes < 0)
             throw ConversionError(QStringLiteral("Shift_JIS（コードページ 932）として読めない文字があります"));
-        const int bytes = tables::sjis::byteCount(*text);
         if (bytes > def.size)
             throw ConversionError(QStringLiteral("「%1」は %2 バイトで、%3 バイトの項目に入りません")
                                       .arg(*text)
