@@ -192,11 +192,6 @@ TEST(InitDb, AnEmptyPriceIsExportedAsACommentTheLoadThenAsksFor)
 
 class InitDbCommand : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!QFileInfo::exists(tool))
-            GTEST_SKIP() << "harunire-initdb not built";
-    }
     // Exit code, and standard output followed by standard error.
     std::pair<int, QString> run(const QStringList& args)
     {
@@ -250,6 +245,9 @@ TEST_F(InitDbCommand, ExportsThePriceListToStandardOutputOrAFile)
 
     EXPECT_EQ(run({u8("--export-prices"), root.filePath(u8("no/such/folder/x.txt"))}).first, 1);
     EXPECT_EQ(run({u8("--export-prices"), u8("--prices"), own.fileName()}).first, 2);
+    // An import reads neither a price list nor a clinic file given beside it.
+    EXPECT_EQ(run({u8("--import"), root.path(), u8("--prices"), own.fileName()}).first, 2);
+    EXPECT_EQ(run({u8("--import"), root.path(), u8("--clinic"), own.fileName()}).first, 2);
 }
 
 TEST_F(InitDbCommand, WarnsOfAFolderOthersCanOpenAndLeavesItsMode)

@@ -5,6 +5,7 @@
 #include "platform/Modes.h"
 #include "receipt/Clinic.h"
 #include "tables/Error.h"
+#include "tables/Schema.h"
 #include "tools/ImportCommand.h"
 #include "tools/InitDb.h"
 
@@ -139,14 +140,17 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool importing = !import.source.isEmpty();
-    if (((import.dryRun || import.replace) && !importing)
-        || (exportFile && (!pricesFile.isEmpty() || !clinicFile.isEmpty() || importing))) {
+    // Each of --export-prices and --import is a command of its own: what it
+    // would leave unread must not pass as done.
+    if (((import.dryRun || import.replace) && !importing) || (exportFile && importing)
+        || ((exportFile || importing) && (!pricesFile.isEmpty() || !clinicFile.isEmpty()))) {
         std::fputs(kUsage, stderr);
         return 2;
     }
 
     const QString folder = platform::databaseFolder();
-    const QString file = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("tables.sqlite3")));
+    const QString file =
+        QDir::toNativeSeparators(QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile)));
     if (importing) {
         QTextStream out(stdout), err(stderr);
         import.folder = folder;
