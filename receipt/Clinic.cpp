@@ -33,7 +33,6 @@ QString native(const QString& path)
 
 void write(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Error(QStringLiteral("施術所の情報ファイル %1 を書けません: %2").arg(native(path), file.errorString()));

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 
-    QString pdf;
+    std::optional<QString> pdf; // a file to write instead of printing
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
             std::fputs(usage().toLocal8Bit().constData(), stdout);
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
             std::fputs(platform::versionText(QStringLiteral("harunire-receipt")).toLocal8Bit().constData(), stdout);
             return 0;
         }
-        if (args[i] == u"--pdf" && i + 1 < args.size() && pdf.isEmpty()) {
+        if (args[i] == u"--pdf" && i + 1 < args.size() && !pdf && !args[i + 1].isEmpty()) {
             pdf = args[++i];
             continue;
         }
@@ -81,10 +82,10 @@ int main(int argc, char** argv)
 
     try {
         const receipt::Document document = receipt::documentFor(platform::databaseFolder());
-        if (pdf.isEmpty())
-            print(document);
+        if (pdf)
+            receipt::writePdf(document, *pdf);
         else
-            receipt::writePdf(document, pdf);
+            print(document);
         if (const QStringList missing = receipt::placeholderItems(document.clinic); !missing.isEmpty())
             complain(QStringLiteral("注意: 施術所の%1が未設定のまま（「【未設定】」と）印刷されています。%2 "
                                     "を書き換えてください。")

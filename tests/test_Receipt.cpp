@@ -235,7 +235,9 @@ TEST_F(ReceiptCommand, TheCommandLineIsCheckedAndExplained)
     EXPECT_EQ(receipt({QStringLiteral("--version")}).exitCode, 0);
     for (const QStringList& bad :
          {QStringList{QStringLiteral("--pdf")}, QStringList{QStringLiteral("--printer")},
-          QStringList{QStringLiteral("--pdf"), QStringLiteral("a"), QStringLiteral("--pdf"), QStringLiteral("b")}}) {
+          QStringList{QStringLiteral("--pdf"), QStringLiteral("a"), QStringLiteral("--pdf"), QStringLiteral("b")},
+          // An empty file name must not fall back to the printer.
+          QStringList{QStringLiteral("--pdf"), QString()}}) {
         const Outcome run = receipt(bad);
         EXPECT_EQ(run.exitCode, 2) << bad.join(u' ').toStdString();
         EXPECT_TRUE(run.err.contains(u8("使い方"))) << run.err.toStdString();
