@@ -327,6 +327,7 @@ Page data()
     Page page = titled(QStringLiteral("data.html"), QStringLiteral("データの保存場所"));
     page.body += QStringLiteral(
         "<p>データは環境変数 <code>HARUNIRE_ROOT</code> のフォルダ（設定していなければ "
+        "<code>$XDG_DATA_HOME/harunire</code>、それもなければ "
         "<code>~/.local/share/harunire</code>）に保存されます。このフォルダを<b>データフォルダ</b>と呼びます。</p>"
         "<ul><li><code>sa/tables.sqlite3</code>：料金（来院の記録）・料金2（金属副子と夜間暴風難路）・"
         "捻挫打撲基料金（料金表）の三つのテーブル。横の <code>-wal</code>、<code>-shm</code> のファイルも"

@@ -44,6 +44,7 @@
 #include <future>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace help {
 
@@ -121,12 +122,24 @@ private:
     // The picture as the page shows it: decoded once by the page's layout, not at every mouse move.
     QSize pictureSize() const
     {
-        const QVariant shown = document()->resource(QTextDocument::ImageResource, QUrl(windowPicture()));
-        if (shown.typeId() == QMetaType::QPixmap)
-            return shown.value<QPixmap>().size();
-        if (shown.typeId() == QMetaType::QImage)
-            return shown.value<QImage>().size();
-        return QImage::fromData(m_engine->fileData(source().resolved(windowPicture()))).size();
+        return document()->resource(QTextDocument::ImageResource, QUrl(windowPicture())).value<QPixmap>().size();
+    }
+
+    // "x y width height page" per button, written by the generator beside the
+    // picture; read once, not at every mouse move.
+    const std::vector<std::pair<QRect, QUrl>>& buttonMap() const
+    {
+        const QUrl url = source().resolved(windowMap());
+        if (url != m_mapUrl) {
+            m_map.clear();
+            for (const QString& row : QString::fromUtf8(m_engine->fileData(url)).split(u'\n', Qt::SkipEmptyParts)) {
+                const QStringList f = row.split(u' ');
+                if (f.size() == 5)
+                    m_map.emplace_back(QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()), QUrl(f[4]));
+            }
+            m_mapUrl = url;
+        }
+        return m_map;
     }
 
     QUrl groupAt(QPoint viewportPos) const
@@ -134,22 +147,24 @@ private:
         const QRect picture = pictureRect();
         if (!picture.contains(viewportPos))
             return {};
-        // "x y width height page" per button, written by the generator beside the picture.
-        const QString map = QString::fromUtf8(m_engine->fileData(source().resolved(windowMap())));
         const QPoint at = viewportPos - picture.topLeft();
-        for (const QString& row : map.split(u'\n', Qt::SkipEmptyParts)) {
-            const QStringList f = row.split(u' ');
-            if (f.size() == 5 && QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()).contains(at))
-                return source().resolved(QUrl(f[4]));
-        }
+        for (const auto& [area, group] : buttonMap())
+            if (area.contains(at))
+                return source().resolved(group);
         return {};
     }
 
+    // Over a button of the picture the cursor says it can be clicked, and
+    // says so no longer once it leaves: the picture is not a link, so the
+    // browser would leave the hand in place.
     void mouseMoveEvent(QMouseEvent* event) override
     {
         QTextBrowser::mouseMoveEvent(event);
-        if (groupAt(event->position().toPoint()).isValid())
+        const QPoint at = event->position().toPoint();
+        if (groupAt(at).isValid())
             viewport()->setCursor(Qt::PointingHandCursor);
+        else if (anchorAt(at).isEmpty())
+            viewport()->setCursor(Qt::ArrowCursor);
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -164,6 +179,8 @@ private:
 
     QHelpEngine* m_engine;
     std::unique_ptr<PictureInAdvance> m_firstPicture; // until the first page asks for it
+    mutable QUrl m_mapUrl;
+    mutable std::vector<std::pair<QRect, QUrl>> m_map;
 };
 
 // Operators type 往療 or ｋｍ in whichever width their input method gives.

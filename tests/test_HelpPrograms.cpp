@@ -27,6 +27,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
 #include <QScrollBar>
@@ -286,6 +287,35 @@ TEST_P(HelpWindowTest, AClickOnTheWindowsPictureOpensTheButtonsGroup)
     window().open(overview);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, window().pictureRect().topLeft() + QPoint(2, 2));
     EXPECT_EQ(window().currentPage(), overview) << "the window's corner is no button";
+}
+
+// The hand over a button of the picture goes again when the mouse leaves it.
+TEST_P(HelpWindowTest, TheHandOverThePicturesButtonsGoesWhenTheMouseLeavesThem)
+{
+    TempDatabase db;
+    const std::unique_ptr<QWidget> form = makeWindow(GetParam(), db.folder());
+    form->show(); // laid out as the picture was taken
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    QWidget* viewport = window().browser()->viewport();
+    const auto moveTo = [viewport](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        return viewport->cursor().shape();
+    };
+    const auto* button =
+        form->findChild<QWidget*>(QLatin1String(fees::buttonGroups(GetParam()).front().rules.front().button));
+    ASSERT_NE(button, nullptr);
+    const QPoint inPicture = button->mapTo(form.get(), button->rect().center());
+    // The test screen is small: bring the button into view first.
+    window().browser()->verticalScrollBar()->setValue(window().pictureRect().top() + inPicture.y()
+                                                      - viewport->height() / 2);
+    window().browser()->horizontalScrollBar()->setValue(window().pictureRect().left() + inPicture.x()
+                                                        - viewport->width() / 2);
+    const QPoint onButton = window().pictureRect().topLeft() + inPicture;
+    ASSERT_TRUE(viewport->rect().contains(onButton));
+    EXPECT_EQ(moveTo(onButton), Qt::PointingHandCursor);
+    EXPECT_EQ(moveTo(window().pictureRect().topLeft() + QPoint(2, 2)), Qt::ArrowCursor);
 }
 
 TEST(OnsetNotes, EveryNoteOfTheWindowIsInTheHelpByteForByte)
