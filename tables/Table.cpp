@@ -26,8 +26,6 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(s); }
 };
 
-constexpr int kBusyTimeoutMs = 5000;
-
 // Runs a statement that returns no rows and readies it for the next run.
 int step(sqlite3_stmt* stmt)
 {
@@ -65,7 +63,7 @@ QByteArray journalMode(sqlite3* db, const char* wanted, int& rc)
 int configure(sqlite3* db)
 {
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, Table::busyTimeoutMs);
     int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return sqlite3_extended_errcode(db);

@@ -25,6 +25,8 @@ class Table : public QObject {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
+    // How long a connection waits for another program's write before failing.
+    static constexpr int busyTimeoutMs = 5000;
 
     // `folder` holds the database file; `name` is the table's name in it.
     Table(QString folder, QString name, QObject* parent = nullptr);

@@ -268,7 +268,7 @@ void storeRecords(const QString& folder, const Records& records)
     sqlite3* db = nullptr;
     try {
         check(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), path, false);
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, tables::Table::busyTimeoutMs);
         check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr), path, false);
         for (const auto& t : tableRecords(records))
             writeRecord(db, t, path, false);
@@ -285,10 +285,9 @@ QString exportPrices(const QString& folder)
 {
     tables::Table base(folder, QString::fromUtf8(tables::schema::BaseFeeTable));
     base.open();
-    QString text =
-        QStringLiteral("# Price list (base-fee table) as stored in %1\n"
-                       "# Load it with: harunire-initdb --prices FILE\n\n")
-            .arg(QDir::toNativeSeparators(QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile))));
+    QString text = QStringLiteral("# Price list (base-fee table) as stored in %1\n"
+                                  "# Load it with: harunire-initdb --prices FILE\n\n")
+                       .arg(QDir::toNativeSeparators(databasePath(folder)));
     for (const auto& f : tables::schema::baseFeeFields()) {
         tables::Field& field = base.fieldByName(f.qname());
         if (field.isNull())
@@ -317,7 +316,7 @@ void makePrivateFolders(const QString& path)
 
 QStringList exposureWarnings(const QString& root, const QString& folder)
 {
-    const QString file = QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
+    const QString file = databasePath(folder);
     const std::pair<QString, bool> paths[] = {{root, true},
                                               {folder, true},
                                               {file, false},
