@@ -74,6 +74,20 @@ protected:
     }
     QString page(const QString& file) { return QString::fromUtf8(window().engine()->fileData(guide().pageUrl(file))); }
 
+    // Where the centre of `button` of `form` shows in the help's viewport,
+    // scrolled into view: the test screen is smaller than the picture.
+    QPoint showInPicture(const QWidget* form, const QWidget* button)
+    {
+        QWidget* viewport = window().browser()->viewport();
+        const QPoint inPicture = button->mapTo(form, button->rect().center());
+        const QPoint at = window().pictureRect().topLeft() + inPicture;
+        QScrollBar* down = window().browser()->verticalScrollBar();
+        QScrollBar* across = window().browser()->horizontalScrollBar();
+        down->setValue(down->value() + at.y() - viewport->height() / 2);
+        across->setValue(across->value() + at.x() - viewport->width() / 2);
+        return window().pictureRect().topLeft() + inPicture;
+    }
+
 private:
     std::unique_ptr<help::HelpWindow> m_window;
 };
@@ -272,14 +286,7 @@ TEST_P(HelpWindowTest, AClickOnTheWindowsPictureOpensTheButtonsGroup)
             window().open(overview);
             const auto* button = form->findChild<QWidget*>(QLatin1String(rule.button));
             ASSERT_NE(button, nullptr);
-            const QPoint inPicture = button->mapTo(form.get(), button->rect().center());
-            // The test screen is small: bring the button into view first.
-            QPoint at = window().pictureRect().topLeft() + inPicture;
-            window().browser()->verticalScrollBar()->setValue(window().browser()->verticalScrollBar()->value() + at.y()
-                                                              - viewport->height() / 2);
-            window().browser()->horizontalScrollBar()->setValue(window().browser()->horizontalScrollBar()->value()
-                                                                + at.x() - viewport->width() / 2);
-            at = window().pictureRect().topLeft() + inPicture;
+            const QPoint at = showInPicture(form.get(), button);
             ASSERT_TRUE(viewport->rect().contains(at));
             QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
             EXPECT_EQ(window().currentPage().fileName(), help::groupPage(group));
@@ -306,13 +313,7 @@ TEST_P(HelpWindowTest, TheHandOverThePicturesButtonsGoesWhenTheMouseLeavesThem)
     const auto* button =
         form->findChild<QWidget*>(QLatin1String(fees::buttonGroups(GetParam()).front().rules.front().button));
     ASSERT_NE(button, nullptr);
-    const QPoint inPicture = button->mapTo(form.get(), button->rect().center());
-    // The test screen is small: bring the button into view first.
-    window().browser()->verticalScrollBar()->setValue(window().pictureRect().top() + inPicture.y()
-                                                      - viewport->height() / 2);
-    window().browser()->horizontalScrollBar()->setValue(window().pictureRect().left() + inPicture.x()
-                                                        - viewport->width() / 2);
-    const QPoint onButton = window().pictureRect().topLeft() + inPicture;
+    const QPoint onButton = showInPicture(form.get(), button);
     ASSERT_TRUE(viewport->rect().contains(onButton));
     EXPECT_EQ(moveTo(onButton), Qt::PointingHandCursor);
     EXPECT_EQ(moveTo(window().pictureRect().topLeft() + QPoint(2, 2)), Qt::ArrowCursor);
