@@ -366,11 +366,6 @@ Page prices()
     return page;
 }
 
-QString xml(const QString& text)
-{
-    return text.toHtmlEscaped();
-}
-
 } // namespace
 
 QString groupPicture(const fees::ButtonGroup& group)
@@ -427,7 +422,7 @@ QString helpProject(const Guide& g, const std::vector<Page>& pages, const QStrin
             open = false;
         }
         toc += QStringLiteral("<section title=\"%1\" ref=\"%2\"%3>")
-                   .arg(xml(p.title), p.file, hasChildren ? QString() : QStringLiteral("/"));
+                   .arg(esc(p.title), p.file, hasChildren ? QString() : QStringLiteral("/"));
         if (hasChildren)
             open = true;
     }
@@ -437,7 +432,7 @@ QString helpProject(const Guide& g, const std::vector<Page>& pages, const QStrin
     QString keywords;
     for (const Page& p : pages)
         for (const Keyword& k : p.keywords)
-            keywords += QStringLiteral("<keyword name=\"%1\" ref=\"%2\"/>").arg(xml(k.name), xml(k.ref));
+            keywords += QStringLiteral("<keyword name=\"%1\" ref=\"%2\"/>").arg(esc(k.name), esc(k.ref));
     QString fileList;
     for (const Page& p : pages)
         fileList += QStringLiteral("<file>%1</file>").arg(p.file);
@@ -449,7 +444,7 @@ QString helpProject(const Guide& g, const std::vector<Page>& pages, const QStrin
                           "<namespace>%1</namespace><virtualFolder>doc</virtualFolder>"
                           "<filterSection><toc><section title=\"%2\" ref=\"index.html\">%3</section></toc>"
                           "<keywords>%4</keywords><files>%5</files></filterSection></QtHelpProject>\n")
-        .arg(g.nameSpace(), xml(pages.front().title), toc, keywords, fileList);
+        .arg(g.nameSpace(), esc(pages.front().title), toc, keywords, fileList);
 }
 
 QString collectionProject(const Guide& g)

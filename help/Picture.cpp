@@ -77,6 +77,8 @@ WindowPicture renderWindow(fees::Window window)
     const std::vector<fees::ButtonGroup>& all = groups(window);
     for (std::size_t g = 0; g < all.size(); ++g) {
         GroupMark mark{int(g) + 1, {}};
+        if (all[g].rules.empty())
+            throw std::runtime_error(std::string("the catalog's group ") + all[g].id + " has no button");
         for (const fees::ButtonRule& rule : all[g].rules) {
             const auto* button = form->findChild<QAbstractButton*>(QString::fromUtf8(rule.button));
             if (!button)

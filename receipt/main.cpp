@@ -44,6 +44,10 @@ void print(const receipt::Document& document)
     printer.setPageLayout(receipt::pageLayout());
     printer.setDocName(QStringLiteral("領収証・明細書"));
     receipt::render(document, printer);
+    // The job is handed over when the page painter ends, inside render.
+    if (printer.printerState() == QPrinter::Error)
+        throw receipt::Error(QStringLiteral(
+            "プリンターに送れませんでした。プリンターの状態を確かめるか、--pdf ファイル で PDF に保存してください。"));
 }
 
 } // namespace
