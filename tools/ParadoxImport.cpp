@@ -55,56 +55,43 @@ private:
     QByteArray m_data;
 };
 
-// The bytes a field of each type takes in a record; 0: a type of no fixed
-// size, checked by its own range.
-int fixedSize(int type)
+// Each field type as the operator reads its name, and the sizes a record
+// may give it: one fixed size, or a range for text, bytes and blobs.
+struct PxType {
+    int type;
+    const char* label;
+    int minSize, maxSize;
+};
+constexpr PxType pxTypes[] = {
+    {pxfAlpha, "文字 A", 1, 255},     {pxfDate, "日付 D", 4, 4},
+    {pxfShort, "短整数 S", 2, 2},     {pxfLong, "長整数 I", 4, 4},
+    {pxfCurrency, "通貨 $", 8, 8},    {pxfNumber, "数値 N", 8, 8},
+    {pxfLogical, "論理 L", 1, 1},     {pxfMemoBLOb, "メモ M", 11, 250},
+    {pxfBLOb, "バイナリ B", 11, 250}, {pxfFmtMemoBLOb, "書式メモ F", 11, 250},
+    {pxfOLE, "OLE O", 11, 250},       {pxfGraphic, "画像 G", 11, 250},
+    {pxfTime, "時刻 T", 4, 4},        {pxfTimestamp, "日時 @", 8, 8},
+    {pxfAutoInc, "自動連番 +", 4, 4}, {pxfBCD, "BCD #", 17, 17},
+    {pxfBytes, "バイト Y", 1, 255},
+};
+
+const PxType* pxType(int type)
 {
-    switch (type) {
-    case pxfShort: return 2;
-    case pxfDate:
-    case pxfLong:
-    case pxfTime:
-    case pxfAutoInc: return 4;
-    case pxfCurrency:
-    case pxfNumber:
-    case pxfTimestamp: return 8;
-    case pxfLogical: return 1;
-    case pxfBCD: return 17;
-    default: return 0;
-    }
+    for (const PxType& t : pxTypes)
+        if (t.type == type)
+            return &t;
+    return nullptr;
 }
 
 bool sizeFits(int type, int size)
 {
-    if (const int fixed = fixedSize(type))
-        return size == fixed;
-    switch (type) {
-    case pxfAlpha:
-    case pxfBytes: return size >= 1 && size <= 255;
-    case pxfMemoBLOb:
-    case pxfBLOb:
-    case pxfFmtMemoBLOb:
-    case pxfOLE:
-    case pxfGraphic: return size > 10 && size <= 250;
-    default: return false;
-    }
+    const PxType* t = pxType(type);
+    return t && size >= t->minSize && size <= t->maxSize;
 }
 
 QString typeLabel(int type)
 {
-    static const std::map<int, const char*> names{
-        {pxfAlpha, "文字 A"},       {pxfDate, "日付 D"},
-        {pxfShort, "短整数 S"},     {pxfLong, "長整数 I"},
-        {pxfCurrency, "通貨 $"},    {pxfNumber, "数値 N"},
-        {pxfLogical, "論理 L"},     {pxfMemoBLOb, "メモ M"},
-        {pxfBLOb, "バイナリ B"},    {pxfFmtMemoBLOb, "書式メモ F"},
-        {pxfOLE, "OLE O"},          {pxfGraphic, "画像 G"},
-        {pxfTime, "時刻 T"},        {pxfTimestamp, "日時 @"},
-        {pxfAutoInc, "自動連番 +"}, {pxfBCD, "BCD #"},
-        {pxfBytes, "バイト Y"},
-    };
-    const auto it = names.find(type);
-    return it == names.end() ? QStringLiteral("型 %1").arg(type) : QString::fromUtf8(it->second);
+    const PxType* t = pxType(type);
+    return t ? QString::fromUtf8(t->label) : QStringLiteral("型 %1").arg(type);
 }
 
 QByteArray readAt(std::FILE* fp, long offset, qsizetype n)
