@@ -8,7 +8,7 @@ shift
 
 packages=(
   g++ cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev git
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-tools-dev qt6-tools-dev-tools
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
   libsqlite3-dev sqlite3 pxlib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
