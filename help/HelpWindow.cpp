@@ -5,6 +5,7 @@
 #include "platform/Modes.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupProbe.h"
+#include "platform/Translations.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -397,6 +398,7 @@ int runGuide(int argc, char** argv, fees::Window which)
         return 0;
     QCoreApplication::setApplicationName(QStringLiteral("ヘルプ"));
     platform::installFonts();
+    platform::installQtTranslations();
     // The pages are set in the windows' Gothic face; the rest of the help in the
     // same face means one font file to load at start, not a Latin one as well.
     QFont face = QApplication::font();

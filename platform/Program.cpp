@@ -4,6 +4,7 @@
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupProbe.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -34,6 +35,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const WindowFacto
     // would also be appended to the window caption, which reads as designed.
     QCoreApplication::setApplicationName(info.title);
     installFonts();
+    installQtTranslations();
 
     const std::unique_ptr<QWidget> window = makeWindow(databaseFolder(), options.mode);
     installStartupProbe(window.get());

@@ -1,9 +1,15 @@
 #include "BothWindows.h"
 #include "ReceiptFixture.h"
 
+#include "platform/Translations.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QTranslator>
 
 namespace {
 
@@ -14,6 +20,7 @@ protected:
         QString title;
         int pages = 0;
         bool canSavePdf = false;
+        QStringList toolTips; // of the toolbar's buttons, as the mouse shows them
     };
 
     // Ctrl+P as the operator presses it; the preview, if one opens, is looked
@@ -36,6 +43,10 @@ protected:
             if (auto* pages = dialog->findChild<QPrintPreviewWidget*>())
                 seen.pages = pages->pageCount();
             seen.canSavePdf = dialog->findChild<QAction*>(QStringLiteral("savePdf")) != nullptr;
+            if (auto* bar = dialog->findChild<QToolBar*>())
+                for (QAction* action : bar->actions())
+                    if (!action->isSeparator() && !action->toolTip().isEmpty())
+                        seen.toolTips << action->toolTip();
             dialog->reject();
         });
         poll.start(10);
@@ -116,6 +127,56 @@ TEST_P(ReceiptPreview, TextStillBeingTypedIsHandedOverNotStored)
     EXPECT_EQ(records()[0]->fieldByName("氏名").asString(), QStringLiteral("春楡　花子"));
     EXPECT_EQ(storedRecords(db.folder()), stored);
     EXPECT_EQ(window->focusWidget(), box); // the operator types on where they were
+}
+
+// Qt's own texts as the programs load them, taken out again after the test.
+class QtInJapanese {
+public:
+    QtInJapanese() : missing(platform::installQtTranslations()) {}
+    ~QtInJapanese()
+    {
+        for (auto* t : qtApp().findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    }
+    const QStringList missing;
+};
+
+// A right-click on the box; the texts of the menu that pops up.
+QStringList contextMenuOf(QLineEdit* box)
+{
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(box, &click);
+    QStringList texts;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text().section(u'\t', 0, 0); // without the shortcut
+        menu->close();
+    }
+    return texts;
+}
+
+TEST_P(ReceiptPreview, QtsOwnTextsSpeakJapaneseInThePreviewAndABoxsMenu)
+{
+    const QtInJapanese japanese;
+    ASSERT_TRUE(japanese.missing.isEmpty()) << japanese.missing.join(u' ').toStdString();
+    start(*GetParam(), db.folder());
+    calculateAVisit();
+
+    const Seen seen = pressCtrlP();
+    ASSERT_TRUE(seen.opened);
+    for (const char* tip : {"次のページ", "幅をあわせる", "ページ設定", "印刷"})
+        EXPECT_TRUE(seen.toolTips.contains(QString::fromUtf8(tip)))
+            << tip << " in " << seen.toolTips.join(u'|').toStdString();
+    for (const char* english : {"Next page", "Fit width", "Page setup", "Print"})
+        EXPECT_FALSE(seen.toolTips.contains(QLatin1String(english))) << english;
+
+    press(GetParam()->forceEdit);
+    const QStringList menu = contextMenuOf(control<QLineEdit>(GetParam()->nameBox));
+    EXPECT_TRUE(menu.contains(QStringLiteral("元に戻す(&U)"))) << menu.join(u'|').toStdString();
+    EXPECT_TRUE(menu.contains(QStringLiteral("すべてを選択"))) << menu.join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWindows, ReceiptPreview, testing::ValuesIn(bothPrograms),

@@ -14,7 +14,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-apps e2fsprogs
   dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin weston xwayland x11-utils
-  poppler-utils
+  poppler-utils qt6-translations-l10n cups-daemon cups-client
 )
 missing=()
 for p in "${packages[@]}"; do
