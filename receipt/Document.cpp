@@ -25,6 +25,7 @@ constexpr qreal smallestPoint = 5;
 
 const QColor ink(0, 0, 0);
 const QColor placeholderInk(200, 0, 0);
+const QColor sampleInk(200, 0, 0);
 
 struct Shown {
     QString text;
@@ -86,9 +87,9 @@ public:
         m_painter.drawLine(QPointF(x1, y1) * m_unit, QPointF(x2, y2) * m_unit);
     }
 
-    void frame(const QRectF& area, qreal width)
+    void frame(const QRectF& area, qreal width, const QColor& color = ink)
     {
-        m_painter.setPen(QPen(ink, width * m_unit));
+        m_painter.setPen(QPen(color, width * m_unit));
         m_painter.setBrush(Qt::NoBrush);
         m_painter.drawRect(px(area));
     }
@@ -107,6 +108,16 @@ private:
 
 constexpr int right = Qt::AlignRight | Qt::AlignVCenter;
 
+// The rate behind these figures was drawn at random: every page says so at
+// its top left, beside the title, so no page can be handed to a patient as
+// a real receipt.
+void sampleMark(Sheet& s)
+{
+    s.frame({0, 0, 42, 12}, 0.4, sampleInk);
+    s.text({1, 0.5, 40, 6.5}, {QStringLiteral("見本"), sampleInk}, 14, Qt::AlignCenter);
+    s.text({1, 7, 40, 4.5}, {sampleReason(), sampleInk}, 6, Qt::AlignCenter);
+}
+
 // The figures both pages close with, in the order the desk reads them out.
 std::vector<std::pair<QString, QString>> settlement(const Visit& v)
 {
@@ -119,6 +130,7 @@ std::vector<std::pair<QString, QString>> settlement(const Visit& v)
 
 void header(Sheet& s, const QString& title, qreal titlePoints, const Visit& v, qreal y)
 {
+    sampleMark(s);
     s.text({0, 0, pageWidth, y - 2}, {title}, titlePoints, Qt::AlignCenter);
     s.text({0, y, 64, 6}, {QStringLiteral("患者番号　") + v.patientId}, 10);
     s.text({64, y, 64, 6}, {QStringLiteral("施術日　") + japaneseDate(v.date)}, 10, right);
@@ -203,6 +215,11 @@ void statementPage(Sheet& s, const Document& d)
 }
 
 } // namespace
+
+QString sampleReason()
+{
+    return QStringLiteral("（練習用：負担率は無作為に決まります）");
+}
 
 QPageLayout pageLayout()
 {

@@ -16,6 +16,9 @@ struct Document {
     Visit visit;
 };
 
+// What every page says beside its mark 見本: why it is no real receipt.
+QString sampleReason();
+
 // The page the document is laid out for; a device with a larger or smaller
 // page gets it scaled to fit.
 QPageLayout pageLayout();

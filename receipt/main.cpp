@@ -5,6 +5,7 @@
 
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
+#include "platform/Translations.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -24,15 +25,17 @@ QString usage()
     return QStringLiteral("使い方: harunire-receipt [--pdf ファイル]\n"
                           "\n"
                           "いまの来院記録（計算済みのもの）の領収証と明細書を、A5 判二ページで\n"
-                          "既定のプリンターに印刷します。\n"
+                          "既定のプリンターに印刷します。どのページにも「見本（練習用：負担率は\n"
+                          "無作為に決まります）」と入ります。患者に渡さないでください。\n"
                           "\n"
-                          "  --pdf ファイル  印刷せず、PDF ファイルに保存します。\n"
+                          "  --pdf ファイル  印刷せず、PDF ファイルに保存します（患者の氏名が入るので、\n"
+                          "                  本人だけが読めるファイルになります）。\n"
                           "  --help          この説明を表示します。\n"
-                          "  --version       版を表示します。\n"
+                          "  --version       バージョンを表示します。\n"
                           "\n"
-                          "記録は <root>/sa/tables.sqlite3、施術所の情報は <root>/clinic.txt から読みます。\n"
-                          "<root> は $HARUNIRE_ROOT、なければ $XDG_DATA_HOME/harunire\n"
-                          "（~/.local/share/harunire）です。\n"
+                          "来院記録はデータフォルダの sa/tables.sqlite3、施術所の情報は clinic.txt から\n"
+                          "読みます。データフォルダは環境変数 HARUNIRE_ROOT のフォルダ、なければ\n"
+                          "$XDG_DATA_HOME/harunire（~/.local/share/harunire）です。\n"
                           "終了コード: 0 成功、1 印刷・保存できなかった、2 コマンドラインの誤り。\n");
 }
 
@@ -64,6 +67,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    platform::installQtTranslations();
     const QStringList args = app.arguments().mid(1);
 
     std::optional<QString> pdf; // a file to write instead of printing
@@ -76,11 +80,18 @@ int main(int argc, char** argv)
             std::fputs(platform::versionText(QStringLiteral("harunire-receipt")).toLocal8Bit().constData(), stdout);
             return 0;
         }
-        if (args[i] == u"--pdf" && i + 1 < args.size() && !pdf && !args[i + 1].isEmpty()) {
+        QString why;
+        if (args[i] != u"--pdf")
+            why = QStringLiteral("「%1」は使えません。").arg(args[i]);
+        else if (pdf)
+            why = QStringLiteral("--pdf は一度だけ指定できます。");
+        else if (i + 1 == args.size() || args[i + 1].isEmpty())
+            why = QStringLiteral("--pdf の後に保存する PDF ファイルの名前を指定してください。");
+        if (why.isEmpty()) {
             pdf = args[++i];
             continue;
         }
-        complain(QStringLiteral("harunire-receipt: 「%1」は使えません。\n").arg(args[i]) + usage());
+        complain(QStringLiteral("harunire-receipt: %1\n").arg(why) + usage());
         return 2;
     }
 
@@ -91,9 +102,10 @@ int main(int argc, char** argv)
         else
             print(document);
         if (const QStringList missing = receipt::placeholderItems(document.clinic); !missing.isEmpty())
-            complain(QStringLiteral("注意: 施術所の%1が未設定のまま（「【未設定】」と）印刷されています。%2 "
-                                    "を書き換えてください。")
-                         .arg(missing.join(u'・'), receipt::clinicFileFor(platform::databaseFolder())));
+            complain(QStringLiteral("注意: 施術所の%1が未設定のまま（「【未設定】」と）%2。%3 を書き換えてください。")
+                         .arg(missing.join(u'・'),
+                              pdf ? QStringLiteral("PDF に保存しました") : QStringLiteral("印刷しました"),
+                              receipt::clinicFileFor(platform::databaseFolder())));
         return 0;
     } catch (const tables::Error& e) {
         complain(e.message());

@@ -7,9 +7,12 @@
 #include "tables/Schema.h"
 #include "tables/Table.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +44,24 @@ bool onOneLine(const QString& text, const QString& left, const QString& right)
     return false;
 }
 
+// Every amount of the calculated visit beside its label, as on paper.
+void expectEveryAmountOnItsLine(const QString& text)
+{
+    const struct {
+        const char* field;
+        const char* amount;
+    } lines[] = {
+        {"初検料", "1,000円"}, {"施療料1", "800円"},    {"冷罨法料1", "100円"},
+        {"往療料", "2,000円"}, {"金属副子", "1,000円"}, {"夜間暴風難路", "2,000円"},
+    };
+    for (const auto& l : lines)
+        EXPECT_TRUE(onOneLine(text, lineName(l.field), u8(l.amount))) << l.field;
+    for (const auto& [label, value] :
+         {std::pair{"保険料金合計", "6,900円"}, std::pair{"負担率", "３割"}, std::pair{"一部負担金", "2,070円"},
+          std::pair{"保険外料金", "500.5円"}, std::pair{"窓口料金", "2,570.5円"}, std::pair{"領収金額", "2,570.5円"}})
+        EXPECT_TRUE(onOneLine(text, u8(label), u8(value))) << label;
+}
+
 TEST_F(ReceiptCommand, ThePdfHoldsEveryFigureAndNameOfTheVisit)
 {
     db.sql(u8(calculatedVisit));
@@ -55,25 +76,37 @@ TEST_F(ReceiptCommand, ThePdfHoldsEveryFigureAndNameOfTheVisit)
                           "2024年6月3日", "患者番号1234", "山田太郎", "ヤマダタロウ"})
         EXPECT_TRUE(flat.contains(u8(s))) << s;
 
-    const struct {
-        const char* field;
-        const char* amount;
-    } lines[] = {
-        {"初検料", "1,000円"}, {"施療料1", "800円"},    {"冷罨法料1", "100円"},
-        {"往療料", "2,000円"}, {"金属副子", "1,000円"}, {"夜間暴風難路", "2,000円"},
-    };
-    for (const auto& l : lines)
-        EXPECT_TRUE(onOneLine(text, lineName(l.field), u8(l.amount))) << l.field;
+    expectEveryAmountOnItsLine(text);
     // Only fees with an amount are listed: 施療料2 is empty.
     EXPECT_FALSE(text.contains(lineName("施療料2")));
-
-    for (const auto& [label, value] :
-         {std::pair{"保険料金合計", "6,900円"}, std::pair{"負担率", "３割"}, std::pair{"一部負担金", "2,070円"},
-          std::pair{"保険外料金", "500.5円"}, std::pair{"窓口料金", "2,570.5円"}, std::pair{"領収金額", "2,570.5円"}})
-        EXPECT_TRUE(onOneLine(text, u8(label), u8(value))) << label;
     EXPECT_EQ(pageCount(pdf()), 2);
     // It names a patient.
     EXPECT_FALSE(QFile::permissions(pdf()) & (QFile::ReadGroup | QFile::ReadOther));
+}
+
+// The rate was drawn at random: no page may pass for a real receipt. Its
+// fonts go into the file, so it prints and shows the same everywhere.
+TEST_F(ReceiptCommand, EveryPageSaysItIsASampleAndCarriesItsFonts)
+{
+    db.sql(u8(calculatedVisit));
+    const Outcome run = toPdf();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(pageCount(pdf()), 2);
+    for (const QString& page : {u8("1"), u8("2")}) {
+        QString text = poppler(u8("pdftotext"), {u8("-f"), page, u8("-l"), page, pdf(), u8("-")});
+        text.remove(QRegularExpression(u8("\\s"), QRegularExpression::UseUnicodePropertiesOption));
+        EXPECT_TRUE(text.contains(u8("見本（練習用：負担率は無作為に決まります）"))) << "page " << page.toStdString();
+    }
+
+    const QStringList fonts = poppler(u8("pdffonts"), {pdf()}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_FALSE(fonts.isEmpty());
+    // name, type (one or two words), encoding, then emb sub uni, object, generation
+    const QRegularExpression embedded(u8("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+[0-9]+\\s+[0-9]+$"));
+    for (const QString& font : fonts) {
+        const auto m = embedded.match(font);
+        ASSERT_TRUE(m.hasMatch()) << font.toStdString();
+        EXPECT_EQ(m.captured(1), u8("yes")) << font.toStdString();
+    }
 }
 
 // The longest statement there is: every insured fee charged, each on its own
@@ -162,7 +195,7 @@ TEST_F(ReceiptCommand, AMissingOrMalformedClinicFileIsReportedAndNothingWritten)
     QFile::remove(clinicFile());
     run = toPdf();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(u8("がありません。harunire-initdb で作成し"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u8("がありません。メニューから画面を開き直すと"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf()));
 }
 
@@ -218,6 +251,109 @@ TEST_F(ReceiptCommand, LongTextShrinksAndWrapsButStaysOnThePage)
     }
     for (const QString& s : {name, address, phone, u8("鷹").repeated(15), QStringLiteral("123456789012345")})
         EXPECT_GE(all.count(s), 2) << s.toStdString(); // on the receipt and on the statement
+}
+
+// A CUPS spooler of the test's own, with its own configuration folder and
+// socket, and one queue that keeps each job as a file, exactly as the
+// spooler passes it on to a printer's backend.
+class ReceiptSpooler : public ReceiptCommand {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(spool.isValid());
+        for (const char* folder : {"conf", "cache", "state", "spool", "log", "bin/backend", "bin/filter"})
+            ASSERT_TRUE(QDir().mkpath(at(folder)));
+        ASSERT_TRUE(QFile::link(u8("/usr/lib/cups/daemon"), at("bin/daemon")));
+        write("bin/backend/keep",
+              "#!/bin/sh\n"
+              "if [ $# -eq 0 ]; then echo 'direct keep \"Unknown\" \"Keep each job\"'; exit 0; fi\n"
+              "out=${DEVICE_URI#keep:}\n"
+              "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+        // Run as root (mode 0700), so it may write into the test's private folder.
+        QFile::setPermissions(at("bin/backend/keep"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        write("conf/cupsd.conf", (u8("Listen %1\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                     "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                     "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
+                                     "  </Limit>\n</Policy>\n")
+                                      .arg(socket()))
+                                     .toUtf8());
+        QByteArray files = "FileDevice No\nUser lp\nGroup lp\n";
+        for (const auto& [key, folder] :
+             {std::pair{"ServerRoot", "conf"}, std::pair{"ServerBin", "bin"}, std::pair{"CacheDir", "cache"},
+              std::pair{"StateDir", "state"}, std::pair{"RequestRoot", "spool"}, std::pair{"TempDir", "spool"}})
+            files += QByteArray(key) + ' ' + at(folder).toUtf8() + '\n';
+        for (const char* log : {"ErrorLog", "AccessLog", "PageLog"})
+            files += QByteArray(log) + ' ' + at("log").toUtf8() + '/' + log + '\n';
+        write("conf/cups-files.conf", files);
+
+        cupsd.start(u8("/usr/sbin/cupsd"),
+                    {u8("-f"), u8("-c"), at("conf/cupsd.conf"), u8("-s"), at("conf/cups-files.conf")});
+        ASSERT_TRUE(cupsd.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(socket()) && !clock.hasExpired(20000))
+            QThread::msleep(50);
+        ASSERT_TRUE(QFileInfo::exists(socket())) << cupsd.readAllStandardError().toStdString();
+        for (const QStringList& args : {QStringList{u8("-p"), u8("desk"), u8("-E"), u8("-v"), u8("keep:") + job()},
+                                        QStringList{u8("-d"), u8("desk")}}) {
+            QProcess admin;
+            admin.setProcessEnvironment(spooled());
+            admin.start(u8("/usr/sbin/lpadmin"), args);
+            ASSERT_TRUE(admin.waitForFinished(20000));
+            ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+        }
+    }
+    void TearDown() override
+    {
+        cupsd.terminate();
+        if (!cupsd.waitForFinished(10000))
+            cupsd.kill();
+    }
+
+    QString at(const char* path) const { return spool.filePath(u8(path)); }
+    QString socket() const { return at("cups.sock"); }
+    QString job() const { return at("job.pdf"); }
+    void write(const char* path, const QByteArray& text) const
+    {
+        QFile f(at(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // The environment of a client of this spooler.
+    QProcessEnvironment spooled() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u8("HARUNIRE_ROOT"), db.root());
+        env.insert(u8("CUPS_SERVER"), socket());
+        return env;
+    }
+
+    QTemporaryDir spool;
+    QProcess cupsd;
+};
+
+TEST_F(ReceiptSpooler, PrintsBothA5PagesWithEveryAmountThroughARealSpooler)
+{
+    db.sql(u8(calculatedVisit));
+    QProcess print;
+    print.setProcessEnvironment(spooled());
+    print.start(inBuild("/receipt/harunire-receipt"), {});
+    ASSERT_TRUE(print.waitForFinished(60000));
+    ASSERT_EQ(print.exitCode(), 0) << print.readAllStandardError().toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(job()) && !clock.hasExpired(30000))
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(job())) << "the spooler printed nothing";
+    EXPECT_EQ(pageCount(job()), 2);
+    EXPECT_TRUE(poppler(u8("pdfinfo"), {job()})
+                    .contains(QRegularExpression(u8("Page size: +4(19|20)[0-9.]* x 59[56][0-9.]* pts \\(A5\\)"))))
+        << poppler(u8("pdfinfo"), {job()}).toStdString();
+    expectEveryAmountOnItsLine(pdfText(job()));
+    QString flat = poppler(u8("pdftotext"), {job(), u8("-")}); // in drawing order: the mark's lines together
+    flat.remove(QRegularExpression(u8("\\s"), QRegularExpression::UseUnicodePropertiesOption));
+    EXPECT_EQ(flat.count(u8("見本（練習用：負担率は無作為に決まります）")), 2);
 }
 
 TEST_F(ReceiptCommand, AnUnwritableTargetIsReported)
