@@ -85,6 +85,14 @@ std::string siteText(int site)
     return std::to_string(site);
 }
 
+// A site's box of the initial treatment, named as the operator reads it: by
+// its label above the box.
+std::string siteBox(int site)
+{
+    static constexpr std::array<const char*, 5> digits = {"１", "２", "３", "４", "５"};
+    return "「初回処置" + std::string(digits.at(std::size_t(site - 1))) + "」の欄";
+}
+
 // The words of a sentence that name fees by the buttons that light them.
 std::string eitherOf(Window window, std::span<const int> indicators)
 {
@@ -170,7 +178,7 @@ void explainCommand(Window window, const ButtonRow& row, ButtonRule& rule)
         rule.conditions.push_back("来院の料金・合計・日付をすべて空にし、表示をすべて白にする。患者と負担率は残す。");
         break;
     case Family::OutsideReset:
-        rule.withdraws.push_back(multi ? "Edit6" : "Edit1");
+        rule.withdraws.push_back(multi ? "保険外料金入力の欄" : "保険外料金の欄");
         rule.conditions.push_back("保険外料金の欄を空にする。");
         break;
     case Family::Calculation:
@@ -178,7 +186,7 @@ void explainCommand(Window window, const ButtonRow& row, ButtonRule& rule)
             addAll(rule.charges, multisiteCalculationWrites);
         else
             addAll(rule.charges, sprainentryCalculationWrites);
-        rule.conditions.push_back("負担率をランダムに決めて記録し、保険料金合計・一部負担金・窓口料金を計算する。");
+        rule.conditions.push_back("負担率を無作為に決めて記録し、保険料金合計・一部負担金・窓口料金を計算する。");
         rule.conditions.push_back("保険外料金の欄が金額として読めないときは負担率だけを記録する。");
         break;
     case Family::Edit: rule.conditions.push_back("記録を編集状態にする。"); break;
@@ -186,7 +194,7 @@ void explainCommand(Window window, const ButtonRow& row, ButtonRule& rule)
     case Family::Help:
         rule.conditions.push_back(multi ? "ヘルプ（kikyoguide）を開く。" : "ヘルプ（ayameguide）を開く。");
         break;
-    case Family::Close: rule.conditions.push_back("ウィンドウを閉じる。"); break;
+    case Family::Close: rule.conditions.push_back("画面を閉じる。"); break;
     default: break;
     }
 }
@@ -202,8 +210,7 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
         rule.charges.push_back(
             from(keep(treatment), m::injuryKinds()[std::size_t(row.row)].prices[std::size_t(s - 1)]));
         addAll(rule.withdraws, site.aftercareFields);
-        rule.conditions.push_back(keep("価格を部位" + siteText(s) + "の欄（Edit" + siteText(s) + "）に入れ、計算で"
-                                       + treatment + "に加える。"));
+        rule.conditions.push_back(keep("価格を" + siteBox(s) + "に入れ、計算で" + treatment + "に加える。"));
         if (site.heldByReexamination)
             rule.conditions.push_back(
                 keep(str(quoted(captionOf(Window::Multisite, 104))) + "が適用中のときは欄に価格を入れない。"));
@@ -222,7 +229,7 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
     case Family::WarmCompress: {
         const m::AftercareColumn& c = m::aftercareColumns()[std::size_t(s - 1)];
         rule.charges = {from(c.warm, c.warm), from(c.electro, c.electro)};
-        rule.withdraws = {c.cold, keep("Edit" + siteText(s))};
+        rule.withdraws = {c.cold, keep(siteBox(s))};
         rule.conditions = {
             twoWay,
             keep(str(quoted(captionOf(Window::Multisite, 99 + s - 1))) + "が適用中なら" + c.aftercare + "も空にする。"),
@@ -232,7 +239,7 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
     case Family::SprainAftercare: {
         const m::AftercareColumn& c = m::aftercareColumns()[std::size_t(s - 1)];
         rule.charges.push_back(from(c.aftercare, c.aftercare));
-        rule.withdraws = {c.cold, keep("Edit" + siteText(s))};
+        rule.withdraws = {c.cold, keep(siteBox(s))};
         rule.conditions = {twoWay,
                            keep(str(quoted(captionOf(Window::Multisite, 99 + s - 1))) + "が適用中ならそれを取り消し、"
                                 + c.warm + "と" + c.electro + "を空にする。"),
@@ -244,7 +251,7 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
         const std::string reduced = " × " + std::to_string(m::longTermPercent) + "%";
         for (const char* field : {c.aftercare, c.warm, c.electro})
             rule.charges.push_back(keep(str(from(field, field)) + reduced));
-        rule.withdraws = {c.cold, keep("Edit" + siteText(s))};
+        rule.withdraws = {c.cold, keep(siteBox(s))};
         rule.conditions = {twoWay, "冷罨法・温罨法・捻挫後療の表示を白にする。", emptyPriceIsZero};
         break;
     }
@@ -254,7 +261,7 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
         if (c.fracturePercent)
             charge += " × " + std::to_string(c.fracturePercent) + "%";
         rule.charges.push_back(keep(charge));
-        rule.withdraws = {keep("Edit" + siteText(s))};
+        rule.withdraws = {keep(siteBox(s))};
         rule.conditions = {"押すたびに金額を書き直す。取り消しはしない。",
                            keep(str(quoted(captionOf(Window::Multisite, 99 + s - 1))) + "が適用中ならそれを取り消し、"
                                 + c.warm + "と" + c.electro + "を空にする。"),
@@ -271,7 +278,7 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
             removal += (removal.empty() ? "" : "、") + str(w.field);
         rule.conditions.push_back(keep("取り消すときは" + removal + "を空にする。"));
         if (fee.apply.emptiesFirstSite)
-            rule.conditions.push_back("部位1の欄（Edit1）を空にする。");
+            rule.conditions.push_back(keep(siteBox(1) + "を空にする。"));
         rule.conditions.push_back(emptyPriceIsZero);
         break;
     }
@@ -305,7 +312,7 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
     case Family::SiteReset:
         if (s <= int(m::siteResets().size()))
             addAll(rule.withdraws, m::siteResets()[std::size_t(s - 1)].feeFields);
-        rule.withdraws.push_back(keep("Edit" + siteText(s)));
+        rule.withdraws.push_back(keep(siteBox(s)));
         rule.conditions.push_back(keep("部位" + siteText(s) + "の料金と表示を取り消す。"));
         break;
     default: explainCommand(Window::Multisite, row, rule); break;

@@ -1,6 +1,10 @@
 #include "platform/Help.h"
 
+#include "platform/ErrorBox.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QShortcut>
 #include <utility>
@@ -19,8 +23,13 @@ void startHelp(const QString& programPath)
 {
     if (const HelpLauncher& launcher = currentLauncher())
         launcher(programPath);
-    else
-        QProcess::startDetached(programPath, {});
+    else if (!QProcess::startDetached(programPath, {}))
+        // The menu's launcher links the help into the data folder, so opening
+        // the window from the menu again is the operator's own remedy.
+        showError(QApplication::activeWindow(),
+                  QStringLiteral("ヘルプ（%1）を開けません。メニューからこの画面を開き直すと、ヘルプが用意されます。"
+                                 "それでも開かないときは、施術所のパソコンの管理者に連絡してください。")
+                      .arg(QDir::toNativeSeparators(programPath)));
 }
 
 void addHelpShortcut(QWidget* window, QAbstractButton* helpButton)

@@ -8,8 +8,8 @@ class QWidget;
 namespace platform {
 
 // Starts the help program by its path, detached, without a shell and without
-// arguments. Whether it started is not looked at: a missing help program
-// leaves the window as it was.
+// arguments. A help program that cannot be started is reported in the
+// standard error box, saying what to do; the window stays as it was.
 void startHelp(const QString& programPath);
 
 // What startHelp runs; tests install a recorder, an empty launcher restores

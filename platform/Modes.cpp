@@ -58,11 +58,12 @@ std::optional<char> parseMode(const QStringList& args)
 QString helpText(const QString& programName)
 {
     return QStringLiteral("使い方: %1 [--mode a|b|c]\n"
-                          "  --mode a|b|c  画面の表示モードを選びます(省略時はすべての項目を表示します)。\n"
+                          "  --mode a|b|c  画面の表示モードを選びます（省略時はすべての項目を表示します）。\n"
                           "  --help        この説明を表示します。\n"
-                          "  --version     版を表示します。\n"
-                          "データの場所は環境変数 HARUNIRE_ROOT で指定できます"
-                          "(省略時は $XDG_DATA_HOME/harunire、なければ ~/.local/share/harunire)。\n")
+                          "  --version     バージョンを表示します。\n"
+                          "データフォルダは環境変数 HARUNIRE_ROOT で指定できます"
+                          "（省略時は $XDG_DATA_HOME/harunire、なければ ~/.local/share/harunire）。\n"
+                          "終了コード: 0 画面を閉じた（またはもう一つの画面が開いていた）、2 コマンドラインの誤り。\n")
         .arg(programName);
 }
 

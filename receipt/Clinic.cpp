@@ -42,7 +42,8 @@ QByteArray readBytes(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
-        throw Error(QStringLiteral("施術所の情報ファイル %1 がありません。harunire-initdb で作成し、"
+        throw Error(QStringLiteral("施術所の情報ファイル %1 がありません。メニューから画面を開き直すと"
+                                   "（または harunire-initdb を実行すると）雛形ができます。"
                                    "名称・住所・電話番号を書き入れてください。")
                         .arg(native(path)));
     if (!file.open(QIODevice::ReadOnly))

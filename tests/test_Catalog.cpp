@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cstring>
 #include <set>
@@ -121,10 +122,22 @@ TEST_P(CatalogFormTest, ChargedAndWithdrawnFieldsExist)
             }
             for (const char* withdrawn : rule.withdraws) {
                 const std::string field = withdrawn;
-                EXPECT_TRUE(recordFields.contains(field) || field.starts_with("Edit")) << rule.button << ": " << field;
+                EXPECT_TRUE(recordFields.contains(field) || field.ends_with("の欄")) << rule.button << ": " << field;
             }
         }
     }
+}
+
+// The operator knows a box by its label; a designed control name such as
+// "Edit6" means nothing on screen, so no text the help shows carries one.
+TEST_P(CatalogFormTest, NamesBoxesByTheirLabelsNeverByControlNames)
+{
+    const QRegularExpression controlName(u8("(DB)?Edit[0-9]|Button[0-9]|Shape[0-9]|Memo[0-9]|Label[0-9]"));
+    for (const fees::ButtonGroup& group : fees::buttonGroups(GetParam().window))
+        for (const fees::ButtonRule& rule : group.rules)
+            for (const auto* texts : {&rule.charges, &rule.withdraws, &rule.conditions})
+                for (const char* text : *texts)
+                    EXPECT_FALSE(u8(text).contains(controlName)) << rule.button << ": " << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, CatalogFormTest, testing::ValuesIn(forms),

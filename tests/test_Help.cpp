@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "platform/Help.h"
 
 #include <QDeadlineTimer>
@@ -37,9 +38,15 @@ TEST(Help, TheProgramIsStartedByPathWithoutArgumentsOrShell)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
 }
 
-TEST(Help, AMissingProgramIsIgnored)
+// Pressing "ヘルプ" must never do nothing at all: the box names the help and
+// says what the operator can do about it.
+TEST(Help, AMissingProgramIsReportedSayingWhatToDo)
 {
-    EXPECT_NO_THROW(platform::startHelp(QStringLiteral("/nonexistent/harunire/kikyoguide")));
+    const RecordedErrors errors;
+    platform::startHelp(QStringLiteral("/nonexistent/harunire/kikyoguide"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("/nonexistent/harunire/kikyoguide"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("メニューからこの画面を開き直す"))) << errors[0].toStdString();
 }
 
 TEST(Help, TheLauncherCanBeReplaced)

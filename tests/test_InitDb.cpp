@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -84,6 +85,8 @@ TEST(InitDb, RefusesABadPriceListNamingTheLine)
         {"再検料 = 410", "再検料 = 410\n再検料 = 420", "二度"},
         {"再検料 = 410", "", "再検料"},
         {"再検料 = 410", "再検料 =", "行目"},
+        // Full-width digits read as the same amount to the eye: say which digits.
+        {"再検料 = 410", "再検料 = ４１０", "半角数字"},
     };
     const QString sample = samplePriceText();
     for (const auto& c : cases) {
@@ -97,6 +100,21 @@ TEST(InitDb, RefusesABadPriceListNamingTheLine)
             EXPECT_TRUE(e.message().contains(u8(c.says))) << e.what();
             EXPECT_TRUE(e.message().contains(u8("own.txt"))) << e.what();
         }
+    }
+}
+
+// Editors on other systems start a UTF-8 file with a byte-order mark; the
+// clinic file accepts one, so the price list does too, whatever its first line.
+TEST(InitDb, APriceListMayStartWithAByteOrderMark)
+{
+    const QString sample = samplePriceText();
+    QString fieldFirst = sample;
+    fieldFirst.remove(QRegularExpression(u8("^再検料 = 410.*\n"), QRegularExpression::MultilineOption))
+        .prepend(u8("再検料 = 410\n"));
+    for (const QString& text : {sample, fieldFirst}) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        const tools::PriceList prices = tools::parsePrices(QChar(0xFEFF) + text, u8("own.txt"));
+        EXPECT_EQ(prices, tools::parsePrices(text, u8("own.txt")));
     }
 }
 
@@ -248,6 +266,49 @@ TEST_F(InitDbCommand, ExportsThePriceListToStandardOutputOrAFile)
     // An import reads neither a price list nor a clinic file given beside it.
     EXPECT_EQ(run({u8("--import"), root.path(), u8("--prices"), own.fileName()}).first, 2);
     EXPECT_EQ(run({u8("--import"), root.path(), u8("--clinic"), own.fileName()}).first, 2);
+}
+
+// A bad command line names what is wrong before the usage; a price list that
+// cannot be read says why.
+TEST_F(InitDbCommand, SaysWhatIsWrongWithTheCommandLineAndTheFile)
+{
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{u8("--price"), u8("a.txt")}, "「--price」は使えません"},
+        {{u8("--prices")}, "--prices の後に"},
+        {{u8("--clinic"), QString()}, "--clinic の後に"},
+        {{u8("--dry-run")}, "--dry-run は --import と一緒に"},
+        {{u8("--export-prices"), u8("--import"), u8("x")}, "--export-prices と --import は一緒に使えません"},
+        {{u8("--import"), u8("x"), u8("--clinic"), u8("c.txt")}, "--import と --clinic は一緒に使えません"},
+    };
+    for (const auto& c : cases) {
+        const auto [rc, out] = run(c.args);
+        EXPECT_EQ(rc, 2) << c.says;
+        EXPECT_TRUE(out.contains(u8(c.says))) << out.toStdString();
+        EXPECT_TRUE(out.contains(u8("使い方"))) << out.toStdString();
+    }
+
+    const auto [rc, out] = run({u8("--prices"), root.filePath(u8("missing.txt"))});
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(out.contains(u8("missing.txt を読めません: ファイルがありません。"))) << out.toStdString();
+    const auto [rc2, out2] = run({u8("--prices"), root.path()});
+    EXPECT_EQ(rc2, 1);
+    EXPECT_TRUE(out2.contains(u8("ファイルではなくフォルダです"))) << out2.toStdString();
+}
+
+// Run again on an existing database, it says it uses it as it is and names
+// what it still made, so "nothing changed" is never followed by a change.
+TEST_F(InitDbCommand, ASecondRunSaysWhatItMadeAndWhatItLeft)
+{
+    ASSERT_EQ(run({}).first, 0);
+    QFile::remove(root.filePath(u8("clinic.txt")));
+    const auto [rc, out] = run({});
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(out.contains(u8("はすでにあります。中身はそのまま使います。"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(u8("何も変えていません"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(u8("clinic.txt を作りました"))) << out.toStdString();
 }
 
 TEST_F(InitDbCommand, WarnsOfAFolderOthersCanOpenAndLeavesItsMode)

@@ -353,7 +353,9 @@ TEST_F(MultisiteHelpTest, HelpStartsKikyoguideFromTheDataRootWithoutArguments)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST_F(MultisiteHelpTest, HelpWithTheProgramMissingShowsNothing)
+// A press that does nothing at all reads as a broken button: the box names
+// the help and says what to do, and the window stays as it was.
+TEST_F(MultisiteHelpTest, HelpWithTheProgramMissingSaysWhatToDo)
 {
     start();
     const auto visibleWindows = [] {
@@ -365,7 +367,9 @@ TEST_F(MultisiteHelpTest, HelpWithTheProgramMissingShowsNothing)
     const int before = visibleWindows();
     press("Button110");
     QTest::qWait(200);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(db.root() + u8("/kikyoguide"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(u8("メニューからこの画面を開き直す"))) << errors[0].toStdString();
     EXPECT_EQ(visibleWindows(), before);
     EXPECT_TRUE(form->isVisible());
 }

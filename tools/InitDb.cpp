@@ -50,9 +50,13 @@ void check(sqlite3* db, int rc, const QString& path, bool creating = true)
 {
     if (rc == SQLITE_OK || rc == SQLITE_DONE)
         return;
-    throw DatabaseError((creating ? QStringLiteral("データファイル %1 を作成できません: %2")
-                                  : QStringLiteral("データファイル %1 に書き込めません。何も変更していません: %2"))
-                            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sqlite3_errmsg(db))));
+    // SQLite's own text is English: it follows as a detail for whoever helps.
+    throw DatabaseError(
+        (creating ? QStringLiteral("データベース %1 を作れません。フォルダに書き込めるか、ディスクに空きがあるかを"
+                                   "確かめてください。（詳細: %2）")
+                  : QStringLiteral("データベース %1 に書き込めません。何も変更していません。画面を閉じてから、"
+                                   "ディスクに空きがあるかを確かめてもう一度実行してください。（詳細: %2）"))
+            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 void writePrices(const QString& folder, const PriceList& prices)
@@ -73,7 +77,8 @@ PriceList parsePrices(const QString& text, const QString& source)
         known.insert(f.qname());
 
     PriceList prices;
-    const QStringList lines = text.split(u'\n');
+    // An editor may put a byte-order mark first; it is no part of the first line.
+    const QStringList lines = (text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
         const auto fail = [&](const QString& why) {
             return ConversionError(QStringLiteral("%1 の %2 行目: %3").arg(source).arg(i + 1).arg(why));
@@ -90,18 +95,22 @@ PriceList parsePrices(const QString& text, const QString& source)
         const QString name = line.left(eq).trimmed();
         const QString amount = line.mid(eq + 1).trimmed();
         if (!known.count(name))
-            throw fail(QStringLiteral("基本料金表に項目「%1」はありません。").arg(name));
+            throw fail(
+                QStringLiteral("料金表に項目「%1」はありません。項目名は一字も変えずに書いてください。").arg(name));
         if (prices.count(name))
             throw fail(QStringLiteral("項目「%1」が二度書かれています。").arg(name));
         try {
             prices[name] = tables::Currency::fromText(amount);
-        } catch (const tables::Error& e) {
-            throw fail(e.message());
+        } catch (const tables::Error&) {
+            throw fail(QStringLiteral("金額「%1」は正しくありません。半角数字で書いてください（小数は4桁まで）。")
+                           .arg(amount));
         }
     }
     for (const QString& name : known)
         if (!prices.count(name))
-            throw ConversionError(QStringLiteral("%1 に項目「%2」の金額がありません。").arg(source, name));
+            throw ConversionError(
+                QStringLiteral("%1 に項目「%2」の金額がありません。「%2 = 金額」の行を書き足してください。")
+                    .arg(source, name));
     return prices;
 }
 
@@ -110,8 +119,8 @@ PriceList samplePrices()
     initResources();
     QFile f(QStringLiteral(":/harunire/prices.txt"));
     if (!f.open(QIODevice::ReadOnly))
-        throw DatabaseError(QStringLiteral("同梱の料金表が見つかりません。"));
-    return parsePrices(QString::fromUtf8(f.readAll()), QStringLiteral("同梱の料金表"));
+        throw DatabaseError(QStringLiteral("見本の料金表が見つかりません。インストールし直してください。"));
+    return parsePrices(QString::fromUtf8(f.readAll()), QStringLiteral("見本の料金表"));
 }
 
 namespace {
@@ -198,7 +207,7 @@ bool create(const QString& folder, const Records& records)
         // 0600 first keeps all three private.
         const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::close(fd) != 0)
-            throw DatabaseError(QStringLiteral("データファイル %1 を作成できません: %2")
+            throw DatabaseError(QStringLiteral("データベース %1 を作れません。（詳細: %2）")
                                     .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
         check(db, sqlite3_open_v2(temp.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
               path);
@@ -215,8 +224,7 @@ bool create(const QString& folder, const Records& records)
         check(db, sqlite3_close(db), path);
         db = nullptr;
         if (!QFile::rename(temp, path))
-            throw DatabaseError(
-                QStringLiteral("データファイル %1 を作成できません。").arg(QDir::toNativeSeparators(path)));
+            throw DatabaseError(QStringLiteral("データベース %1 を作れません。").arg(QDir::toNativeSeparators(path)));
     } catch (...) {
         if (db)
             sqlite3_close(db);
@@ -285,13 +293,14 @@ QString exportPrices(const QString& folder)
 {
     tables::Table base(folder, QString::fromUtf8(tables::schema::BaseFeeTable));
     base.open();
-    QString text = QStringLiteral("# Price list (base-fee table) as stored in %1\n"
-                                  "# Load it with: harunire-initdb --prices FILE\n\n")
+    QString text = QStringLiteral("# 料金表（データベース %1 の捻挫打撲基料金）\n"
+                                  "# 読み込むには: harunire-initdb --prices ファイル\n\n")
                        .arg(QDir::toNativeSeparators(databasePath(folder)));
     for (const auto& f : tables::schema::baseFeeFields()) {
         tables::Field& field = base.fieldByName(f.qname());
         if (field.isNull())
-            text += QStringLiteral("# %1 =   (empty in the database)\n").arg(f.qname());
+            text += QStringLiteral("# %1 =   （空です。読み込む前に金額を書き、行頭の # を消してください）\n")
+                        .arg(f.qname());
         else
             text += QStringLiteral("%1 = %2\n").arg(f.qname(), field.asCurrency().toText());
     }
@@ -309,7 +318,7 @@ void makePrivateFolders(const QString& path)
         // chmod after mkdir: the umask may take bits from mkdir's 0700 (or, at
         // 0777, all of them); nothing here was anyone else's.
         if ((::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) || ::chmod(native.constData(), 0700) != 0)
-            throw DatabaseError(QStringLiteral("データフォルダ %1 を作成できません: %2")
+            throw DatabaseError(QStringLiteral("データフォルダ %1 を作れません。（詳細: %2）")
                                     .arg(QDir::toNativeSeparators(p), QString::fromLocal8Bit(std::strerror(errno))));
     }
 }

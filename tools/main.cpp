@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
@@ -31,29 +32,59 @@ const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [
                            "        harunire-initdb --export-prices [ファイル]\n"
                            "        harunire-initdb --import フォルダ [--dry-run] [--replace]\n"
                            "\n"
-                           "<データの場所>/sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
-                           "(基料金は同梱の見本の料金表)。すでにあるデータベースには手を触れません。\n"
-                           "<データの場所>/kikyoguide と ayameguide にヘルプのプログラムへのリンクを、\n"
-                           "<データの場所>/clinic.txt に施術所の情報の雛形を、それぞれないときだけ作ります。\n"
+                           "データフォルダの sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
+                           "（捻挫打撲基料金には見本の料金表が入ります）。すでにあるデータベースはそのまま使い、\n"
+                           "中身には手を触れません。データフォルダの kikyoguide と ayameguide（ヘルプへの\n"
+                           "リンク）と clinic.txt（施術所の情報の雛形）は、ないときだけ作ります。\n"
+                           "受付のアカウントで実行してください（データフォルダはアカウントごとです）。\n"
                            "\n"
-                           "  --prices ファイル       医院の料金表(書式は同梱の prices.txt と同じ)を基料金に\n"
-                           "                          読み込みます。データベースがなければ先に作ります。\n"
+                           "  --prices ファイル       施術所の料金表（書式は見本の料金表と同じ）を読み込みます。\n"
+                           "                          データベースがなければ先に作ります。\n"
                            "  --export-prices [ファイル]\n"
-                           "                          いまの基料金を --prices の書式でファイルに書き出します\n"
-                           "                          (ファイルを省くと標準出力)。\n"
-                           "  --clinic ファイル       領収証に印刷する施術所の名称・住所・電話番号(書式は README)\n"
-                           "                          を確かめて <データの場所>/clinic.txt に入れます。\n"
-                           "  --import フォルダ       以前の設置のデータフォルダにある Paradox の表(料金.DB、\n"
-                           "                          料金2.DB、捻挫打撲基料金.DB)を読み取り専用で開き、\n"
-                           "                          一つのトランザクションで取り込みます。\n"
+                           "                          いまの料金表を --prices の書式でファイルに書き出します\n"
+                           "                          （ファイルを省くと標準出力）。\n"
+                           "  --clinic ファイル       領収証に印刷する施術所の名称・住所・電話番号（書式は\n"
+                           "                          man harunire-initdb）を確かめて、データフォルダの\n"
+                           "                          clinic.txt に入れます。\n"
+                           "  --import フォルダ       以前のインストールのデータフォルダにある Paradox の表\n"
+                           "                          （料金.DB、料金2.DB、捻挫打撲基料金.DB）を読み取り専用で開き、\n"
+                           "                          まとめて一度に取り込みます。\n"
                            "  --dry-run               --import で入る内容と、いまの記録との違いを項目ごとに\n"
                            "                          表示するだけで、何も変えません。\n"
                            "  --replace               すでに記録があっても --import で置き換えます。\n"
                            "  --help                  この説明を表示します。\n"
-                           "  --version               版を表示します。\n"
+                           "  --version               バージョンを表示します。\n"
                            "\n"
-                           "<データの場所> は環境変数 HARUNIRE_ROOT、なければ $XDG_DATA_HOME/harunire\n"
-                           "(~/.local/share/harunire)です。\n";
+                           "データフォルダは環境変数 HARUNIRE_ROOT のフォルダ、なければ $XDG_DATA_HOME/harunire\n"
+                           "（~/.local/share/harunire）です。\n"
+                           "終了コード: 0 成功、1 できなかった（理由は標準エラー出力）、2 コマンドラインの誤り。\n";
+
+// A bad command line: what is wrong, then how it is used.
+int usageError(const QString& why)
+{
+    complain(QStringLiteral("harunire-initdb: ") + why + u'\n');
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// Why a file cannot be read or written, in the operator's words; the
+// system's own text where none of these is the reason.
+QString whyNot(const QString& path, bool writing, const QString& systemText)
+{
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (info.isDir())
+        return QStringLiteral("ファイルではなくフォルダです。");
+    if (writing && !folder.isDir())
+        return QStringLiteral("フォルダ %1 がありません。").arg(folder.filePath());
+    if (writing && !folder.isWritable())
+        return QStringLiteral("フォルダ %1 に書き込む権限がありません。").arg(folder.filePath());
+    if (!writing && !info.exists())
+        return QStringLiteral("ファイルがありません。");
+    if (!writing && !info.isReadable())
+        return QStringLiteral("読む権限がありません。");
+    return systemText;
+}
 
 // The windows' "ヘルプ" starts <root>/kikyoguide and <root>/ayameguide.
 void linkHelp()
@@ -80,7 +111,7 @@ int exportPrices(const QString& folder, const QString& file)
     }
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        complain(QStringLiteral("%1 に書き込めません: %2").arg(file, out.errorString()));
+        complain(QStringLiteral("%1 に書き込めません: %2").arg(file, whyNot(file, true, out.errorString())));
         return 1;
     }
     return 0;
@@ -116,37 +147,42 @@ int main(int argc, char** argv)
             std::fputs(platform::versionText(QStringLiteral("harunire-initdb")).toLocal8Bit().constData(), stdout);
             return 0;
         }
-        if (args[i] == u"--prices" && i + 1 < args.size()) {
-            pricesFile = args[++i];
-            continue;
+        // The options that take a file or folder, and what it names.
+        const std::pair<const char*, QString*> valued[] = {
+            {"--prices", &pricesFile}, {"--clinic", &clinicFile}, {"--import", &import.source}};
+        bool taken = false;
+        for (const auto& [option, value] : valued) {
+            if (args[i] != QLatin1String(option))
+                continue;
+            if (i + 1 == args.size() || args[i + 1].isEmpty())
+                return usageError(QStringLiteral("%1 の後にファイルまたはフォルダを指定してください。").arg(args[i]));
+            *value = args[++i];
+            taken = true;
         }
+        if (taken)
+            continue;
         if (args[i] == u"--export-prices" && !exportFile) {
             exportFile = i + 1 < args.size() && !args[i + 1].startsWith(u'-') ? args[++i] : QString();
-            continue;
-        }
-        if (args[i] == u"--clinic" && i + 1 < args.size()) {
-            clinicFile = args[++i];
-            continue;
-        }
-        if (args[i] == u"--import" && i + 1 < args.size()) {
-            import.source = args[++i];
             continue;
         }
         if (args[i] == u"--dry-run" || args[i] == u"--replace") {
             (args[i] == u"--dry-run" ? import.dryRun : import.replace) = true;
             continue;
         }
-        std::fputs(kUsage, stderr);
-        return 2;
+        return usageError(QStringLiteral("「%1」は使えません。").arg(args[i]));
     }
     const bool importing = !import.source.isEmpty();
     // Each of --export-prices and --import is a command of its own: what it
     // would leave unread must not pass as done.
-    if (((import.dryRun || import.replace) && !importing) || (exportFile && importing)
-        || ((exportFile || importing) && (!pricesFile.isEmpty() || !clinicFile.isEmpty()))) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if ((import.dryRun || import.replace) && !importing)
+        return usageError(
+            QStringLiteral("%1 は --import と一緒に使います。").arg(import.dryRun ? u"--dry-run" : u"--replace"));
+    const QString command = exportFile ? QStringLiteral("--export-prices") : QStringLiteral("--import");
+    if (exportFile && importing)
+        return usageError(QStringLiteral("--export-prices と --import は一緒に使えません。"));
+    if ((exportFile || importing) && (!pricesFile.isEmpty() || !clinicFile.isEmpty()))
+        return usageError(QStringLiteral("%1 と %2 は一緒に使えません。")
+                              .arg(command, pricesFile.isEmpty() ? u"--clinic" : u"--prices"));
 
     const QString folder = platform::databaseFolder();
     const QString file =
@@ -161,17 +197,18 @@ int main(int argc, char** argv)
             return exportPrices(folder, *exportFile);
         if (pricesFile.isEmpty()) {
             if (tools::createDatabase(folder))
-                say(QStringLiteral("%1 を作りました。").arg(file));
+                say(QStringLiteral("データベース %1 を作りました。").arg(file));
             else
-                say(QStringLiteral("%1 はすでにあります。何も変えていません。").arg(file));
+                say(QStringLiteral("データベース %1 はすでにあります。中身はそのまま使います。").arg(file));
         } else {
             QFile in(pricesFile);
             if (!in.open(QIODevice::ReadOnly)) {
-                complain(QStringLiteral("%1 を読めません。").arg(pricesFile));
+                complain(QStringLiteral("料金表のファイル %1 を読めません: %2")
+                             .arg(pricesFile, whyNot(pricesFile, false, in.errorString())));
                 return 1;
             }
             tools::loadPrices(folder, tools::parsePrices(QString::fromUtf8(in.readAll()), pricesFile));
-            say(QStringLiteral("%1 を %2 に読み込みました。").arg(pricesFile, file));
+            say(QStringLiteral("料金表 %1 をデータベース %2 に読み込みました。").arg(pricesFile, file));
         }
         installClinic(folder, clinicFile);
         linkHelp();
