@@ -85,7 +85,7 @@ const WindowFacts multisiteFacts{
     "患者の個人ID・氏名、前回の負担率、保険外料金入力の欄はそのまま残ります。",
     "「強制編集」のあとに入力した患者の個人ID・氏名などを、料金と料金2の両方に保存します。",
     "「保険外料金」は保険外料金入力の欄を空にします。記録の保険外料金は次の「計算」で書き換わります。",
-    "窓口を閉じるときには入力中の内容を保存してから閉じます。",
+    says::closing,
     "「リセット1」〜「リセット5」はその部位だけを取り消します。1〜3部位目では後療料・温罨法料・電療料・"
     "冷罨法料を空にして表示を白に戻し、初回処置の欄を空にします。4・5部位目は初回処置の欄を空にするだけです。",
 };
@@ -103,7 +103,7 @@ const WindowFacts sprainentryFacts{
     "保険外料金の欄の金額は次の「計算」でもう一度記録されます。",
     "「強制編集」のあとに入力した患者の個人ID・氏名などを料金に保存します。",
     "「保険外料金リセット」は記録の保険外料金を0にし、保険外料金の欄を空にします。",
-    "窓口を閉じても、「編集終了」を押していない入力は保存されません。入力したら先に「編集終了」を押してください。",
+    says::closing,
     "",
 };
 
@@ -124,7 +124,9 @@ Page overview(const Guide& g, const std::vector<Page>& others)
         titled(QStringLiteral("index.html"), QStringLiteral("%1の使い方").arg(QString::fromUtf8(g.windowTitle)));
     QString& b = page.body;
     b += para("この画面では、患者1人の1回の来院の料金を、料金のボタンを押して組み立て、「計算」で負担金と窓口料金を"
-              "出します。練習用のプログラムなので、負担率は「計算」を押すたびにランダムに決まります。");
+              "出します。練習用のプログラムなので、画面の題名のとおり、負担率は「計算」を押すたびに無作為（ランダム）に"
+              "決まります。"
+              "印刷した領収証は見本です。患者に渡さないでください。");
     b += para(facts(g).sites);
     b += QStringLiteral("<p><img src=\"%1\" alt=\"画面\"></p>").arg(windowPicture());
     b += QStringLiteral(
@@ -159,10 +161,12 @@ Page flow(const Guide& g)
              .arg(QString::fromUtf8(f.feeEntry));
     b += QStringLiteral("<li><b>保険外料金</b>：%1</li>").arg(QString::fromUtf8(f.extraBox));
     b += QStringLiteral(
-        "<li><b>「計算」</b>：負担率をランダムに決め、保険料金合計・その他の保険加算料金・一部負担金・"
+        "<li><b>「計算」</b>：負担率を無作為に決め、保険料金合計・その他の保険加算料金・一部負担金・"
         "窓口料金・負傷部位数・年月日を記録します。何度押しても料金ボタンの内容から計算し直します"
         "（負担率はそのたびに決め直します）。</li>"
         "<li><b>金額の確認</b>：保険料金合計、一部負担金、保険外料金、窓口料金の欄を確かめます。</li>"
+        "<li><b>領収証</b>：Ctrl+P で<a "
+        "href=\"print.html\">領収証を印刷</a>します。「リセット」の前に印刷してください。</li>"
         "<li><b>「リセット」</b>：次の患者のために料金・合計・日付を空にし、表示をすべて白に戻します。</li></ol>");
     b += QStringLiteral("<h2 id=\"rate\">負担率</h2><p>「計算」を押すたびに「０割」「１割」「２割」「３割」「100%」の"
                         "どれかが抽選で決まります。練習用のプログラムなので、実際の患者の負担率とは関係ありません。"
@@ -172,7 +176,7 @@ Page flow(const Guide& g)
     b += QStringLiteral("<h2 id=\"counter\">窓口料金</h2><p>窓口料金は一部負担金と保険外料金の合計です。"
                         "その他の保険加算料金は金属副子・夜間暴風難路・深夜加算・時間外加算・休日加算の合計です。</p>");
     indexUnder(page, {"流れ", "計算", "保険料金合計"});
-    indexUnder(page, {"負担率", "一部負担金", "ランダム"}, "rate");
+    indexUnder(page, {"負担率", "一部負担金", "無作為", "ランダム"}, "rate");
     indexUnder(page, {"負傷部位数"}, "sites");
     indexUnder(page, {"窓口料金"}, "counter");
     return page;
@@ -234,8 +238,8 @@ Page editButtons(const Guide& g)
              .arg(QString::fromUtf8(f.resetKeeps));
     if (*f.extra)
         b += QStringLiteral("<h2 id=\"sitereset\">「リセット1」〜「リセット5」</h2>") + para(f.extra);
-    b += QStringLiteral("<h2 id=\"back\">「戻る」</h2><p>窓口を閉じてプログラムを終わります。%1</p>")
-             .arg(QString::fromUtf8(f.back));
+    b += QStringLiteral("<h2 id=\"back\">「戻る」</h2><p>画面を閉じてプログラムを終わります。%1%2</p>")
+             .arg(QString::fromUtf8(f.back), QString::fromUtf8(says::closeFails));
     b += QStringLiteral("<h2 id=\"help\">「ヘルプ」</h2><p>このヘルプを開きます（F1 キーでも開きます）。"
                         "すでに開いているときは、開いているヘルプを前に出します。</p>");
     indexUnder(page, {"強制編集"}, "force");
@@ -287,57 +291,63 @@ struct ErrorHelp {
 };
 constexpr ErrorHelp errorHelp[] = {
     {"「…」は金額として正しくありません。数字で入力してください。",
-     "金額の欄（初回処置・保険外料金など）に数字でない文字が入っています。数字だけにしてください"
-     "（小数点とマイナスは使えます）。"},
+     "金額の欄（初回処置・保険外料金など）に数字でない文字が入っています。半角数字だけにしてください"
+     "（全角の「１２００」は使えません。小数点とマイナスは使えます）。"},
     {"「…」は項目「…」に入れられません: …",
      "欄に入らない値です。理由の部分（整数ではありません、長すぎます、日付ではありません など）に合わせて直し、"
      "「編集終了」を押してください。"},
     {"金額が大きすぎて計算できません。", "入力した金額の桁が多すぎます。金額を確かめてください。"},
     {"データフォルダ … がありません",
-     "データの保存場所がまだ作られていません。<a href=\"data.html\">データの保存場所</a>の手順で作ってから、"
-     "プログラムを起動し直してください。"},
+     "データフォルダがまだ作られていません。画面を閉じ、メニューから開き直すと作られます"
+     "（<a href=\"data.html\">データフォルダ</a>）。"},
     {"テーブル「…」がデータファイル … にありません／項目「…」がありません／型が違います",
-     "データファイルが古いか、別のプログラムが作ったものです。管理者に連絡してください。"},
+     "データベースが古いか、別のプログラムが作ったものです。管理者に連絡してください。"},
     {"テーブル「…」は他のプログラムが使用中のため…できません。",
      "別のプログラムがデータを使っています。少し待ってから、もう一度ボタンを押してください。"},
     {"テーブル「…」に書き込めません。…",
-     "データファイルまたはフォルダに書き込めないか、ディスクがいっぱいです。メッセージのとおりに空きや権限を"
+     "データベースまたはフォルダに書き込めないか、ディスクがいっぱいです。メッセージのとおりに空きや権限を"
      "確かめてください。"},
     {"データファイル … はデータベースではないか、壊れています",
-     "データファイルが壊れています。プログラムを閉じ、管理者に連絡してください（バックアップから戻します）。"},
+     "データベースが壊れています。画面を閉じ、管理者に連絡してください"
+     "（<a href=\"backup.html\">バックアップから復元</a>します）。"},
+    {"ヘルプ（…）を開けません。",
+     "ヘルプがデータフォルダにありません。画面を閉じ、メニューから開き直すと用意されます。"},
 };
 
 Page errors()
 {
     Page page = titled(QStringLiteral("errors.html"), QStringLiteral("エラーが出たとき"));
     QString& b = page.body;
-    b += para("エラーの窓は、押したボタンの処理をそこで止めたことを知らせます。それより前に保存した内容は残っています。"
-              "「OK」を押して窓を閉じ、下の表で原因を確かめてから、もう一度ボタンを押してください。");
+    b += para(
+        "エラーの画面は、押したボタンの処理をそこで止めたことを知らせます。それより前に保存した内容は残っています。"
+        "「OK」を押してエラーの画面を閉じ、下の表で原因を確かめてから、もう一度ボタンを押してください。");
     b += QStringLiteral("<table class=\"rules\"><tr><th>メッセージ</th><th>意味と対処</th></tr>");
     for (const ErrorHelp& e : errorHelp)
         b += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(esc(e.message), QString::fromUtf8(e.meaning));
     b += QStringLiteral("</table>");
-    b += para("ヘルプが開かないときは、データの保存場所にヘルプのプログラムがあるか確かめてください。");
     indexUnder(page, {"エラー", "メッセージ"});
     return page;
 }
 
 Page data()
 {
-    Page page = titled(QStringLiteral("data.html"), QStringLiteral("データの保存場所"));
+    Page page = titled(QStringLiteral("data.html"), QStringLiteral("データフォルダ"));
     page.body += QStringLiteral(
-        "<p>データは環境変数 <code>HARUNIRE_ROOT</code> のフォルダ（設定していなければ "
-        "<code>$XDG_DATA_HOME/harunire</code>、それもなければ "
-        "<code>~/.local/share/harunire</code>）に保存されます。このフォルダを<b>データフォルダ</b>と呼びます。</p>"
-        "<ul><li><code>sa/tables.sqlite3</code>：料金（来院の記録）・料金2（金属副子と夜間暴風難路）・"
-        "捻挫打撲基料金（料金表）の三つのテーブル。横の <code>-wal</code>、<code>-shm</code> のファイルも"
-        "データの一部です。</li>"
-        "<li><code>kikyoguide</code>、<code>ayameguide</code>：「ヘルプ」で開くヘルプのプログラム。</li></ul>"
-        "<p>来院の記録は一件だけで、「リセット」のたびに次の患者の分に書き換わります。患者の氏名を含むので、"
-        "フォルダは本人しか読めないようになっています。</p>"
-        "<p>データフォルダがないときは、端末で <code>harunire-initdb</code> を実行すると作られます"
-        "（見本の料金表が入ります）。すでにあるデータは書き換えません。</p>");
-    indexUnder(page, {"データ", "データフォルダ", "保存場所", "harunire-initdb"});
+        "<p>データは、受付のアカウントごとに一つの<b>データフォルダ</b>に入ります。ふつうは "
+        "<code>~/.local/share/harunire</code> です（環境変数 <code>HARUNIRE_ROOT</code> があればそのフォルダ、"
+        "<code>XDG_DATA_HOME</code> があれば <code>$XDG_DATA_HOME/harunire</code>）。"
+        "画面はいつも同じアカウントで開いてください。別のアカウントで開くと、別のデータフォルダを使います。</p>"
+        "<ul><li><code>sa/tables.sqlite3</code>：データベース。料金（来院記録）・料金2（金属副子と夜間暴風難路）・"
+        "捻挫打撲基料金（料金表）の三つの表が入っています。横の <code>-wal</code>、<code>-shm</code> のファイルも"
+        "データベースの一部です。</li>"
+        "<li><code>clinic.txt</code>：領収証に印刷する施術所の名称・住所・電話番号"
+        "（<a href=\"print.html\">領収証の印刷</a>）。</li>"
+        "<li><code>backup/</code>：データベースのバックアップ（<a href=\"backup.html\">バックアップと復元</a>）。</li>"
+        "<li><code>kikyoguide</code>、<code>ayameguide</code>：「ヘルプ」で開くヘルプへのリンク。</li></ul>"
+        "<p>患者の氏名を含むので、データフォルダはそのアカウントしか読めないようになっています。</p>"
+        "<p>データフォルダがないときは、メニューから画面を開くと作られます（見本の料金表が入ります）。"
+        "すでにあるデータは書き換えません。端末では <code>harunire-initdb</code> で同じことができます。</p>");
+    indexUnder(page, {"データ", "データフォルダ", "データベース", "clinic.txt", "harunire-initdb"});
     return page;
 }
 
@@ -347,11 +357,14 @@ Page prices()
     QString& b = page.body;
     b += QStringLiteral(
         "<p>料金のボタンは、料金表（捻挫打撲基料金）の金額を記録に写します。最初に入っているのは見本の料金表です。"
-        "院の料金表を使うには、テキストファイルに一行に一項目ずつ <code>項目名 = 金額</code> と書き、"
-        "端末で次のように読み込みます。</p>"
+        "見本の料金表のうち、行末に「# 見本」とある金額は仮のもので、施術料金の算定基準から取ったものでは"
+        "ありません。使う前に施術所の金額に差し替えてください。</p>"
+        "<p>施術所の料金表を使うには、テキストファイルに一行に一項目ずつ <code>項目名 = 金額</code> と書き、"
+        "受付のアカウントの端末で次のように読み込みます。いまの料金表は <code>harunire-initdb --export-prices "
+        "料金表.txt</code> で同じ書式に書き出せるので、それを書き換えるのが簡単です。</p>"
         "<pre>harunire-initdb --prices 料金表.txt</pre>"
         "<ul><li>項目名は下の表のとおり、一字も変えずに書きます（全角の「ｋｍ」も同じです）。</li>"
-        "<li>金額は円の数字です（小数は4桁まで）。「#」から行末まではメモとして読み飛ばします。</li>"
+        "<li>金額は円の半角数字です（小数は4桁まで）。「#」から行末まではメモとして読み飛ばします。</li>"
         "<li>すべての項目をちょうど一回ずつ書きます。足りない項目、重複、知らない項目、数字でない金額があると、"
         "その行を示して読み込みをやめ、料金表は変わりません。</li>"
         "<li>「長期逓減率」は金額ではなく、捻挫・打撲・挫傷入力の長期の後療料にかける率です（例: 0.75）。料金表の金額に"
@@ -362,8 +375,121 @@ Page prices()
         page.keywords.push_back({field.qname(), page.file});
     }
     b += QStringLiteral("</table>");
-    indexUnder(page, {"料金表", "価格"});
+    indexUnder(page, {"料金表", "価格", "見本の料金表"});
     return page;
+}
+
+// A page of prose: `html` with %1, %2... filled in turn by the sentences that
+// the tests hold the help to.
+Page prose(const char* file, const char* title, const char* html, std::initializer_list<const char*> sentences,
+           std::initializer_list<const char*> keywords)
+{
+    Page page = titled(QString::fromLatin1(file), QString::fromUtf8(title));
+    QString body = QString::fromUtf8(html);
+    for (const char* sentence : sentences)
+        body = body.arg(QString::fromUtf8(sentence));
+    page.body += body;
+    indexUnder(page, keywords);
+    return page;
+}
+
+Page printing()
+{
+    Page page =
+        prose("print.html", "領収証の印刷",
+              "<p>「計算」の後で <b>Ctrl+P</b> を押すと、いまの来院記録の印刷プレビューが開きます。"
+              "1ページ目が領収証、2ページ目が明細書で、どちらも A5 判です。</p>"
+              "<ul><li>プレビューの上の印刷のボタンで、パソコンにつないだプリンターに印刷します。</li>"
+              "<li>「PDF に保存…」で PDF ファイルに保存します。ファイル名は「領収証_年月日_個人ID.pdf」が"
+              "はじめに入っています。%1患者の氏名が入るので、要らなくなったら消してください。</li></ul>"
+              "<h2 id=\"sample\">見本の印</h2><p>負担率は無作為に決まるので、印刷したものは本物の領収証ではありません。"
+              "%2<b>患者に渡さないでください。</b></p>"
+              "<h2 id=\"when\">印刷する時</h2><p>%3「リセット」を押す前、画面を閉じる前に印刷してください。"
+              "%4%5計算の後で料金を変えたときは、もう一度「計算」を押してください。</p>"
+              "<h2 id=\"clinic\">施術所の名称・住所・電話番号</h2>"
+              "<p>領収証の施術所の欄は、データフォルダの <code>clinic.txt</code> から印刷します。"
+              "テキストエディタで開き、三つの行を施術所のものに書き換えて UTF-8 で保存してください。</p>"
+              "<pre>名称 = はるにれ接骨院\n住所 = 北海道札幌市中央区北一条西二丁目1番地\n電話番号 = 011-000-0000</pre>"
+              "<p>「【未設定】」のままの項目は、そのまま赤で印刷されます。"
+              "名称は60字、住所は100字、電話番号は30字までです。</p>"
+              "<p>端末では <code>harunire-receipt</code> で同じものを印刷できます"
+              "（<code>--pdf ファイル</code> で PDF に保存）。</p>",
+              {says::pdfPrivate, says::sample, says::printCalculated, says::resetEmpties, says::openingResets},
+              {"印刷", "領収証", "明細書", "Ctrl+P", "PDF"});
+    indexUnder(page, {"見本"}, "sample");
+    indexUnder(page, {"clinic.txt", "施術所"}, "clinic");
+    return page;
+}
+
+Page oneVisit()
+{
+    return prose("visit.html", "来院記録は一件だけ",
+                 "<p>%1いま画面に出ている来院の分だけで、前の患者の記録は残りません。</p>"
+                 "<ul><li>%2次の患者の分を入力する前に、要るものは印刷してください。</li>"
+                 "<li>%3患者の個人ID・氏名は残ります。</li>"
+                 "<li>%4</li></ul>"
+                 "<p>料金表（捻挫打撲基料金）は別の表なので、「リセット」でも変わりません。</p>",
+                 {says::oneVisit, says::resetEmpties, says::openingResets, says::closing},
+                 {"来院記録", "記録", "履歴"});
+}
+
+Page oneProgram()
+{
+    return prose("one.html", "一度に開ける画面は一つ",
+                 "<p>%1二つは同じデータベースを使うからです。</p>"
+                 "<ul><li>開いている画面と同じものをもう一度開こうとすると、開いている画面が前に出ます。</li>"
+                 "<li>もう一つの画面が開いているときにメニューから開こうとすると、どちらの画面が開いているかを"
+                 "知らせ、その画面を前に出します。先にその画面を閉じてから開いてください。</li>"
+                 "<li>端末から開いたときは、何も出さずに終わります。</li></ul>"
+                 "<p>アカウントが違えばデータフォルダも違うので、画面はいつも受付のアカウントで開いてください。</p>",
+                 {says::oneProgram}, {"同時", "二つの画面", "起動しない"});
+}
+
+Page backup()
+{
+    Page page = prose(
+        "backup.html", "バックアップと復元、新しいパソコンへの移行",
+        "<h2 id=\"auto\">毎日のバックアップ</h2>"
+        "<p>画面を閉じると、その日のデータベースのバックアップがデータフォルダの <code>backup/</code> に"
+        "残ります（一日に一つ、新しい14日分）。失敗しても画面は閉じ、来院記録は失われません。"
+        "失敗したことは次に画面を開いたときに知らせます。</p>"
+        "<h2 id=\"manual\">好きな時のバックアップ</h2>"
+        "<p>受付のアカウントの端末で次のように実行します。画面を開いたままでもかまいません。"
+        "ファイルを省くと <code>backup/tables-年月日-時分秒.sqlite3</code> "
+        "に作り、作ったファイルの場所を表示します。</p>"
+        "<pre>harunire-initdb --backup [ファイル]</pre>"
+        "<h2 id=\"restore\">復元</h2>"
+        "<p>両方の画面を閉じてから、受付のアカウントの端末で次のように実行します。いまのデータベースは先に"
+        "バックアップとして残し、何を残したかを表示します。このプログラムのデータベースでないファイルは、"
+        "理由を示して断り、何も変えません。</p>"
+        "<pre>harunire-initdb --restore ファイル</pre>"
+        "<h2 id=\"move\">新しいパソコンへの移行</h2>"
+        "<ol><li>前のパソコンで両方の画面を閉じ、<code>harunire-initdb --backup 移行.sqlite3</code> を実行します。</li>"
+        "<li>できたファイルと、データフォルダの <code>clinic.txt</code>（施術所の料金表を読み込んでいれば"
+        "そのファイルも）を USB メモリなどで新しいパソコンに写します。</li>"
+        "<li>新しいパソコンにこのプログラムをインストールし、受付のアカウントでメニューから画面を一度開いて閉じます。</"
+        "li>"
+        "<li><code>harunire-initdb --restore 移行.sqlite3</code> を実行し、<code>clinic.txt</code> を"
+        "データフォルダに写します。</li></ol>"
+        "<p>バックアップには患者の氏名とけがが入っています。そのアカウントしか読めないファイルとして作られます。"
+        "USB メモリは鍵のかかる場所にしまい、写し終えたら消してください。</p>",
+        {}, {});
+    indexUnder(page, {"バックアップ", "backup"}, "auto");
+    indexUnder(page, {"復元", "restore"}, "restore");
+    indexUnder(page, {"移行", "新しいパソコン"}, "move");
+    return page;
+}
+
+Page uninstalling()
+{
+    return prose("uninstall.html", "アンインストール",
+                 "<p>プログラムは、管理者の端末で次のようにアンインストールします。</p>"
+                 "<pre>sudo apt-get remove harunire</pre>"
+                 "<p>%1来院記録、clinic.txt、バックアップは、各アカウントのデータフォルダ（ふつうは "
+                 "<code>~/.local/share/harunire</code>）にそのまま残ります。インストールし直すと、また使えます。</p>"
+                 "<p>データも消すときは、要るならバックアップを取ってから、そのアカウントでデータフォルダを"
+                 "フォルダごと削除してください。患者の記録が入っているので、ごみ箱も空にしてください。</p>",
+                 {says::uninstallKeeps}, {"アンインストール", "削除"});
 }
 
 } // namespace
@@ -389,9 +515,14 @@ std::vector<Page> pages(const Guide& g)
     all.push_back(editButtons(g));
     if (!isMultisite(g))
         all.push_back(onset());
+    all.push_back(printing());
+    all.push_back(oneVisit());
+    all.push_back(oneProgram());
     all.push_back(errors());
     all.push_back(data());
+    all.push_back(backup());
     all.push_back(prices());
+    all.push_back(uninstalling());
     all.insert(all.begin(), overview(g, all));
     return all;
 }
