@@ -1,13 +1,16 @@
 // harunire-start: the command of the desktop entries. Makes the data folder
 // ready, then replaces itself with the window, so the desktop sees the program
 // it started and a second start reaches the single-instance guard as usual.
+#include "packaging/Desk.h"
 #include "packaging/Launcher.h"
 #include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
 #include "platform/Modes.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <cstdio>
 #include <map>
 #include <unistd.h>
@@ -20,14 +23,14 @@ const std::map<QString, QString> kPrograms = {
     {QStringLiteral("sprainentry"), QStringLiteral("捻挫・打撲・挫傷入力(サンプル)")},
 };
 
-const char* const kUsage = "使い方: harunire-start multisite|sprainentry [窓への指定...]\n"
+const char* const kUsage = "使い方: harunire-start multisite|sprainentry [画面への指定...]\n"
                            "\n"
-                           "メニューから起動するためのコマンドです。データフォルダ、データベース(同梱の見本の\n"
-                           "料金表入り)、ヘルプの起動先がなければ harunire-initdb と同じように用意してから、\n"
-                           "窓を開きます。用意できないときは、その場所と理由を窓で知らせます。\n"
+                           "メニューから起動するためのコマンドです。データフォルダ、データベース（見本の\n"
+                           "料金表入り）、ヘルプへのリンクがなければ harunire-initdb と同じように用意してから、\n"
+                           "画面を開きます。用意できないときは、その場所と理由を画面で知らせます。\n"
                            "\n"
                            "  --help     この説明を表示します。\n"
-                           "  --version  版を表示します。\n";
+                           "  --version  バージョンを表示します。\n";
 
 void put(const QString& text, FILE* to)
 {
@@ -48,8 +51,12 @@ int main(int argc, char** argv)
     }
     const auto program = kPrograms.find(first);
     if (program == kPrograms.end()) {
-        put(QStringLiteral("起動する窓 multisite か sprainentry を指定してください。\n\n") + QString::fromUtf8(kUsage),
-            stderr);
+        const QString why = first.isEmpty()
+                                ? QStringLiteral("起動する画面 multisite か sprainentry を指定してください。")
+                                : QStringLiteral("「%1」は起動できる画面ではありません。multisite か sprainentry "
+                                                 "を指定してください。")
+                                      .arg(first);
+        put(QStringLiteral("harunire-start: %1\n\n").arg(why) + QString::fromUtf8(kUsage), stderr);
         return 2;
     }
 
@@ -64,7 +71,9 @@ int main(int argc, char** argv)
     const QString window = packaging::findProgram(here, program->first);
     if (problem.isEmpty() && window.isEmpty())
         problem = QStringLiteral("%1 が見つかりません。インストールし直してください。").arg(program->first);
-    if (problem.isEmpty()) {
+    // Not a failure: the other window is up and comes forward; the box says why this one did not open.
+    const QString held = problem.isEmpty() ? packaging::otherWindowOpen(program->first) : QString();
+    if (problem.isEmpty() && held.isEmpty()) {
         if (const QString qpa = packaging::platformFor(QProcessEnvironment::systemEnvironment()); !qpa.isEmpty())
             qputenv("QT_QPA_PLATFORM", qpa.toLatin1());
         const QByteArray path = QFile::encodeName(window);
@@ -77,6 +86,8 @@ int main(int argc, char** argv)
 
     // Started from the menu there is no terminal: the box is the only place
     // the operator can read this. The terminal gets it too.
+    if (problem.isEmpty())
+        problem = held;
     put(problem + u'\n', stderr);
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
                            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -85,6 +96,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(program->second);
     platform::installFonts();
-    platform::showError(nullptr, problem);
+    platform::installQtTranslations();
+    if (held.isEmpty())
+        platform::showError(nullptr, problem);
+    else
+        QMessageBox::information(nullptr, program->second, held);
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -27,9 +28,29 @@ namespace platform {
 namespace {
 
 constexpr int WaitMs = 3000;
-constexpr char RaiseRequest[] = "raise\n";
+// "raise\n", or "raise TOKEN\n" with the start's activation token.
+constexpr char RaiseWord[] = "raise";
 constexpr char RaiseDone[] = "ok\n";
-constexpr qsizetype RaiseRequestSize = sizeof RaiseRequest - 1;
+constexpr qsizetype MaxToken = 256;
+constexpr qsizetype MaxRequest = sizeof RaiseWord + MaxToken + 1;
+
+// A token is printable ASCII without blanks, as the desktops make them;
+// anything else is not passed on.
+bool isToken(const QByteArray& token)
+{
+    return token.size() <= MaxToken
+           && std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+// The token this start was given to bring a window forward with: Wayland's
+// activation token, else the X11 startup notification's id.
+QByteArray ownToken()
+{
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+        if (const QByteArray token = qgetenv(name); !token.isEmpty() && isToken(token))
+            return token;
+    return {};
+}
 
 // The lock's descriptor, held open until the process ends. Close-on-exec so a
 // started help program does not inherit the lock and outlive us holding it.
@@ -67,7 +88,7 @@ std::optional<SocketAddress> socketAddress(const QString& path)
 // dropped without an answer.
 class RaiseConnection : public QObject {
 public:
-    RaiseConnection(int fd, SingleInstance* instance, std::function<void()> raise)
+    RaiseConnection(int fd, SingleInstance* instance, std::function<void(const QByteArray&)> raise)
         : QObject(instance), m_fd(fd), m_notifier(fd, QSocketNotifier::Read), m_raise(std::move(raise))
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, &RaiseConnection::read);
@@ -88,11 +109,16 @@ private:
         if (n > 0)
             m_line.append(chunk, n);
         const qsizetype end = m_line.indexOf('\n');
-        if (n > 0 && end < 0 && m_line.size() <= RaiseRequestSize)
+        const QByteArray word(RaiseWord);
+        const bool mayBeRequest = word.startsWith(m_line.left(word.size())) && m_line.size() <= MaxRequest;
+        if (n > 0 && end < 0 && mayBeRequest)
             return; // more to come
         if (end >= 0) {
-            if (m_line.left(end + 1) == RaiseRequest)
-                m_raise();
+            const QByteArray line = m_line.left(end);
+            if (line == word)
+                m_raise({});
+            else if (line.startsWith(word + ' ') && isToken(line.mid(word.size() + 1)))
+                m_raise(line.mid(word.size() + 1));
             ::send(m_fd, RaiseDone, sizeof RaiseDone - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         m_notifier.setEnabled(false);
@@ -101,7 +127,7 @@ private:
 
     int m_fd;
     QSocketNotifier m_notifier;
-    std::function<void()> m_raise;
+    std::function<void(const QByteArray&)> m_raise;
     QByteArray m_line;
 };
 
@@ -132,9 +158,14 @@ QString SingleInstance::runtimeFolder()
     return isPrivateFolder(path) ? dir : QString();
 }
 
+QString SingleInstance::socketPath(const QString& folder, const QString& windowClass)
+{
+    return folder + QStringLiteral("/harunire-%1-%2").arg(::getuid()).arg(windowClass);
+}
+
 QString SingleInstance::serverName() const
 {
-    return m_folder + QStringLiteral("/harunire-%1-%2").arg(::getuid()).arg(m_windowClass);
+    return socketPath(m_folder, m_windowClass);
 }
 
 bool SingleInstance::acquire()
@@ -155,32 +186,43 @@ bool SingleInstance::acquire()
     ::close(fd);
     if (!heldElsewhere)
         return true;
-    askHolderToRaise();
+    // Refused or missing: the other program holds the lock, or our holder is
+    // gone and left its socket behind. Either way there is nothing to raise.
+    raiseRunning(m_windowClass);
     return false;
 }
 
-void SingleInstance::askHolderToRaise() const
+bool SingleInstance::raiseRunning(const QString& windowClass)
 {
-    // Refused or missing: the other program holds the lock, or our holder is
-    // gone and left its socket behind. Either way there is nothing to raise.
-    const auto address = socketAddress(serverName());
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return false;
+    const auto address = socketAddress(socketPath(folder, windowClass));
     if (!address)
-        return;
+        return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return;
+        return false;
     // A holder that hangs must not hang this start: every step waits at most WaitMs.
     const timeval wait{WaitMs / 1000, (WaitMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    QByteArray request(RaiseWord);
+    if (const QByteArray token = ownToken(); !token.isEmpty())
+        request += ' ' + token;
+    request += '\n';
+    bool answered = false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address->addr), address->size) == 0
-        && ::send(fd, RaiseRequest, RaiseRequestSize, MSG_NOSIGNAL) == RaiseRequestSize) {
-        // Wait for the answer so the request is served before this copy ends.
-        char answer[sizeof RaiseDone];
-        while (::recv(fd, answer, sizeof answer, 0) < 0 && errno == EINTR) {
+        && ::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        // Wait for the answer so the request is served before this start ends.
+        char answer[sizeof RaiseDone] = {};
+        ssize_t got;
+        while ((got = ::recv(fd, answer, sizeof answer - 1, 0)) < 0 && errno == EINTR) {
         }
+        answered = got > 0 && QByteArray(answer) == RaiseDone;
     }
     ::close(fd);
+    return answered;
 }
 
 void SingleInstance::listen(QWidget* window)
@@ -189,7 +231,7 @@ void SingleInstance::listen(QWidget* window)
     if (!m_serverTried)
         startServer();
     if (m_raisePending)
-        raiseWindow();
+        raiseWindow({});
 }
 
 void SingleInstance::startServer()
@@ -224,21 +266,28 @@ void SingleInstance::serveConnection()
 {
     int fd;
     while ((fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0)
-        new RaiseConnection(fd, this, [this] { raiseWindow(); });
+        new RaiseConnection(fd, this, [this](const QByteArray& token) { raiseWindow(token); });
 }
 
-void SingleInstance::raiseWindow()
+void SingleInstance::raiseWindow(const QByteArray& token)
 {
+    if (!token.isEmpty())
+        m_pendingToken = token;
     if (!m_window) {
         m_raisePending = true;
         return;
     }
     m_raisePending = false;
+    // A Wayland compositor lets a window take the focus only with the token
+    // of the start that asked for it; Qt's Wayland client reads it from here
+    // when the window asks to be activated, and uses it up.
+    if (!m_pendingToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", std::exchange(m_pendingToken, {}));
     m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-    emit raised();
+    emit raised(QString::fromLatin1(qgetenv("XDG_ACTIVATION_TOKEN")));
 }
 
 } // namespace platform

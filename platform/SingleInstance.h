@@ -42,15 +42,21 @@ public:
     // no safe one.
     static QString runtimeFolder();
 
+    // Asks the running copy of `windowClass` to come to the front, passing on
+    // this start's activation token (XDG_ACTIVATION_TOKEN, else
+    // DESKTOP_STARTUP_ID). True when such a copy answered.
+    static bool raiseRunning(const QString& windowClass);
+
 signals:
-    // The window was brought forward for another start.
-    void raised();
+    // The window was brought forward for another start; `token` is the
+    // activation token that start passed on, still unused (empty if none).
+    void raised(const QString& token);
 
 private:
     void startServer();
     void serveConnection();
-    void raiseWindow();
-    void askHolderToRaise() const;
+    void raiseWindow(const QByteArray& token);
+    static QString socketPath(const QString& folder, const QString& windowClass);
     QString serverName() const;
 
     QString m_windowClass;
@@ -62,6 +68,7 @@ private:
     QSocketNotifier* m_server = nullptr;
     QPointer<QWidget> m_window;
     bool m_raisePending = false;
+    QByteArray m_pendingToken; // for a raise asked before the window was there
 };
 
 } // namespace platform

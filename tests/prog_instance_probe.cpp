@@ -19,7 +19,9 @@ int main(int argc, char** argv)
     QWidget window;
     window.setWindowTitle(windowClass);
     window.show();
-    QObject::connect(&instance, &platform::SingleInstance::raised, [&out] { out << "raised" << Qt::endl; });
+    QObject::connect(&instance, &platform::SingleInstance::raised, [&out](const QString& token) {
+        out << (token.isEmpty() ? QStringLiteral("raised") : QStringLiteral("raised ") + token) << Qt::endl;
+    });
     instance.listen(&window);
     out << "acquired" << Qt::endl;
     return app.exec();

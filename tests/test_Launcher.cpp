@@ -1,10 +1,13 @@
 // The desktop entries' command: its set-up of the data folder (through the
 // real harunire-initdb of this build) and its choice of display.
 #include "TestHelpers.h"
+#include "packaging/Desk.h"
 #include "packaging/Launcher.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,6 +63,61 @@ TEST_F(LauncherSetUp, AMissingToolIsReportedNotIgnored)
     const QString message = packaging::setUpDataFolder(QString());
     EXPECT_TRUE(message.contains(u8("harunire-initdb が見つかりません"))) << message.toStdString();
     EXPECT_FALSE(QFile::exists(m_root));
+}
+
+// A window of the desk on a session of its own (a stand-in program holding
+// the lock and serving its class), and this process's start on the same session.
+class LauncherDesk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        qputenv("XDG_ACTIVATION_TOKEN", "token-from-the-menu");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u8("XDG_ACTIVATION_TOKEN"));
+        env.insert(u8("QT_QPA_PLATFORM"), u8("offscreen"));
+        holder.setProcessEnvironment(env);
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        holder.kill();
+        holder.waitForFinished();
+    }
+    // Waits until the holder has said `line`.
+    bool said(const QString& line)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!heard.split(u'\n').contains(line) && !clock.hasExpired(10000)) {
+            holder.waitForReadyRead(50);
+            heard += QString::fromUtf8(holder.readAllStandardOutput());
+        }
+        return heard.split(u'\n').contains(line);
+    }
+
+    QTemporaryDir runtime;
+    QProcess holder;
+    QString heard;
+};
+
+TEST_F(LauncherDesk, NamesTheOtherOpenWindowAndBringsItForwardWithTheMenusToken)
+{
+    holder.start(inBuild("/tests/prog_instance_probe"), {u8("TForm6")});
+    ASSERT_TRUE(said(u8("acquired")));
+
+    const QString message = packaging::otherWindowOpen(u8("multisite"));
+    EXPECT_TRUE(message.contains(u8("「捻挫・打撲・挫傷入力」の画面が開いています"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(u8("「多部位入力」を開くには"))) << message.toStdString();
+    EXPECT_TRUE(said(u8("raised token-from-the-menu"))) << heard.toStdString();
+
+    // Its own window open is the window's own start to raise, as always.
+    EXPECT_EQ(packaging::otherWindowOpen(u8("sprainentry")), QString());
+
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(packaging::otherWindowOpen(u8("multisite")), QString()) << "a socket left by a dead window";
 }
 
 TEST(LauncherPlatform, RunsThroughXWaylandOnWaylandSessionsOnly)

@@ -234,6 +234,30 @@ TEST_F(SingleInstanceTest, OnlyTheRaiseRequestRaisesAndNoClientHoldsTheHolderUp)
     EXPECT_EQ(holder->lines(), (QStringList{"acquired", "raised", "raised"}));
 }
 
+// A Wayland compositor lets the running window take the focus only with the
+// token of the start that asked: each start hands its own on, whichever of
+// the two kinds the desktop gave it; a token that is no token is not.
+TEST_F(SingleInstanceTest, ASecondStartPassesItsActivationTokenOn)
+{
+    auto holder = start("TForm1");
+    ASSERT_TRUE(holder->said("acquired"));
+    // The last start's token is not passed on: the window still holds the one before.
+    const std::pair<const char*, const char*> starts[] = {{"XDG_ACTIVATION_TOKEN", "abc-123_x"},
+                                                          {"DESKTOP_STARTUP_ID", "host-prog-0_TIME42"},
+                                                          {"XDG_ACTIVATION_TOKEN", "two words"}};
+    for (const auto& [variable, token] : starts) {
+        QProcessEnvironment own = env;
+        own.insert(u8(variable), u8(token));
+        Probe second(own, u8("TForm1"));
+        EXPECT_TRUE(second.endedQuietly()) << token;
+    }
+    ASSERT_TRUE(holder->said("raised abc-123_x"));
+    ASSERT_TRUE(holder->said("raised host-prog-0_TIME42"));
+    QThread::msleep(200);
+    EXPECT_EQ(holder->lines(),
+              (QStringList{"acquired", "raised abc-123_x", "raised host-prog-0_TIME42", "raised host-prog-0_TIME42"}));
+}
+
 // A socket address holds some hundred bytes of path: beyond that the copy
 // runs unserved, and a second start still ends quietly.
 TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketStillLetsTheFirstStartRun)
