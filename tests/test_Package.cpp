@@ -67,6 +67,7 @@ std::set<QString> expectedFiles()
         u8("usr/share/applications/jp.harunire.sprainentry.desktop"),
         u8("usr/share/metainfo/jp.harunire.feeentry.metainfo.xml"),
         u8("usr/share/doc/harunire/copyright"),
+        u8("usr/share/doc/harunire/README.md"),
         u8("usr/share/doc/harunire/changelog.gz"),
     };
     for (const char* guide : {"kikyoguide", "ayameguide"}) {
@@ -112,9 +113,11 @@ TEST(Package, ControlNamesVersionAndDependencies)
     EXPECT_TRUE(fields.out.contains(u8("Package: harunire\n"))) << fields.out.toStdString();
     EXPECT_TRUE(fields.out.contains(u8("Version: %1\n").arg(u8(HARUNIRE_VERSION)))) << fields.out.toStdString();
     // Computed from the programs' libraries, plus what nothing links: the
-    // faces the windows are laid out in, the help collections' SQL driver.
-    for (const char* dependency : {"fonts-ipafont-gothic", "fonts-ipafont-mincho", "libqt6sql6-sqlite", "libqt6help6",
-                                   "libqt6widgets6", "libsqlite3-0", "libc6", "libstdc++6"})
+    // faces the windows are laid out in, the help collections' SQL driver,
+    // Qt's own texts in Japanese.
+    for (const char* dependency :
+         {"fonts-ipafont-gothic", "fonts-ipafont-mincho", "libqt6sql6-sqlite", "qt6-translations-l10n", "libqt6help6",
+          "libqt6widgets6", "libsqlite3-0", "libc6", "libstdc++6"})
         EXPECT_TRUE(fields.out.contains(QRegularExpression(
             u8("[:,] %1( |,|$)").arg(QRegularExpression::escape(u8(dependency))), QRegularExpression::MultilineOption)))
             << dependency << " in " << fields.out.toStdString();
