@@ -25,7 +25,8 @@ QString otherWindowOpen(const QString& program)
         if (program == QLatin1String(w.program))
             wanted = QString::fromUtf8(w.name);
     for (const DeskWindow& w : windows) {
-        if (program == QLatin1String(w.program) || !platform::SingleInstance::raiseRunning(QLatin1String(w.windowClass)))
+        if (program == QLatin1String(w.program)
+            || !platform::SingleInstance::raiseRunning(QLatin1String(w.windowClass)))
             continue;
         return QStringLiteral("「%1」の画面が開いています。二つの画面は同時にはどちらか一つしか開けません。"
                               "「%2」を開くには、先に「%1」の画面を閉じてください。")

@@ -119,4 +119,21 @@ TEST_F(HelpOnPrinting, TheSampleMarkAndThePrivatePdfAreAsTheHelpSays)
     EXPECT_EQ(text.count(u8("見本") + receipt::sampleReason()), 2);
 }
 
+// The help speaks the glossary's words. The errors page is left out: it
+// quotes the table layer's messages word for word as the boxes show them.
+TEST(HelpWords, EveryPageUsesTheGlossarysWords)
+{
+    const char* const replaced[] = {
+        "データの場所", "データの保存場所", "体験用", "医院", "ウィンドウ", "版を", "窓を", "窓で",
+        "窓の",         "基本料金表"};
+    for (fees::Window window : {fees::Window::Multisite, fees::Window::Sprainentry})
+        for (const help::Page& page : help::pages(help::guide(window))) {
+            if (page.file == u8("errors.html"))
+                continue;
+            for (const char* word : replaced)
+                EXPECT_FALSE(page.body.contains(u8(word)) || page.title.contains(u8(word)))
+                    << help::guide(window).program << " " << page.file.toStdString() << ": " << word;
+        }
+}
+
 } // namespace

@@ -156,6 +156,39 @@ TEST(Package, DebianToolsReportNothing)
     EXPECT_EQ(lint.code, 0) << lint.out.toStdString();
 }
 
+// Words the glossary replaced; none may come back into a Japanese page.
+const char* const notInTheGlossary[] = {
+    "データの場所", "データの保存場所", "体験用",    "医院", "ウィンドウ", "テーブル", "版を", "窓を", "窓で",
+    "窓の",         "基本料金表",       "以前の設置"};
+
+// Every man page says what it reads and writes, how it ends and, for the
+// windows, the layouts and keys; the English ones render without a warning,
+// the Japanese ones use the glossary's words.
+TEST(Package, ManPagesGiveFilesExitStatusAndTheGlossarysWords)
+{
+    for (const char* command : {"multisite", "sprainentry", "harunire-initdb", "harunire-receipt"}) {
+        for (const auto& [folder, sections] :
+             {std::pair{"usr/share/man/man1", QStringList{u8(".SH FILES"), u8(".SH EXIT STATUS")}},
+              std::pair{"usr/share/man/ja/man1", QStringList{u8(".SH ファイル"), u8(".SH 終了コード")}}}) {
+            const QString page = root() + u8("/%1/%2.1.gz").arg(u8(folder), u8(command));
+            const Outcome source = run(u8("zcat"), {page});
+            ASSERT_EQ(source.code, 0) << page.toStdString();
+            for (const QString& section : sections)
+                EXPECT_TRUE(source.out.contains(section)) << page.toStdString() << ": " << section.toStdString();
+            for (const char* word : notInTheGlossary)
+                EXPECT_FALSE(source.out.contains(u8(word))) << page.toStdString() << ": " << word;
+            const bool window =
+                QLatin1String(command) == u8("multisite") || QLatin1String(command) == u8("sprainentry");
+            for (const char* named : {"\\-\\-mode", "F1", "Ctrl+P"}) {
+                EXPECT_TRUE(!window || source.out.contains(u8(named))) << page.toStdString() << ": " << named;
+            }
+        }
+        const Outcome warnings = run(u8("sh"), {u8("-c"), u8("man --warnings -l \"$0\" 2>&1 >/dev/null"),
+                                                root() + u8("/usr/share/man/man1/%1.1.gz").arg(u8(command))});
+        EXPECT_EQ(warnings.out, QString()) << command;
+    }
+}
+
 // Every command speaks the operator's language and names its version.
 TEST(Package, EveryCommandAnswersHelpAndVersion)
 {
