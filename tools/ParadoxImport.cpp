@@ -129,7 +129,7 @@ Header checkHeader(std::FILE* fp, const QString& file)
     const unsigned version = h.u8(0x39);
 
     if (version < 3 || version > 12)
-        throw bad(QStringLiteral("版の番号 %1 は知らないものです").arg(version));
+        throw bad(QStringLiteral("バージョン番号 %1 は知らないものです").arg(version));
     if (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB)
         throw bad(QStringLiteral("データの表ではなく索引などのファイルです（種別 %1）").arg(fileType));
     if (!std::set<unsigned>{1, 2, 3, 4, 8, 16, 32}.count(maxTableSize))
