@@ -46,7 +46,8 @@ QString whyNotCreatable(const QString& folder)
     case EPERM: return QStringLiteral("「%1」に書き込む権限がありません。").arg(shown);
     case EROFS: return QStringLiteral("「%1」は読み取り専用の場所です。").arg(shown);
     default:
-        return QStringLiteral("「%1」に書き込めません（%2）。").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("「%1」に書き込めません（%2）。")
+            .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
     }
 }
 

@@ -1,5 +1,6 @@
 // The desktop entries' command: its set-up of the data folder (through the
 // real harunire-initdb of this build) and its choice of display.
+#include "HelpText.h"
 #include "TestHelpers.h"
 #include "packaging/Desk.h"
 #include "packaging/Launcher.h"
@@ -104,6 +105,7 @@ protected:
 
 TEST_F(LauncherDesk, NamesTheOtherOpenWindowAndBringsItForwardWithTheMenusToken)
 {
+    expectBothHelpsSay("one.html", help::says::oneProgram);
     holder.start(inBuild("/tests/prog_instance_probe"), {u8("TForm6")});
     ASSERT_TRUE(said(u8("acquired")));
 

@@ -2,6 +2,7 @@
 // into a scratch root (packaging/unpack-package.sh, run once before these),
 // checked with Debian's own tools, and started from its desktop entries on an
 // account that never ran the programs.
+#include "HelpText.h"
 #include "TestHelpers.h"
 
 #include <QDir>
@@ -127,6 +128,7 @@ TEST(Package, ControlNamesVersionAndDependencies)
 // remove or purge; the package has none, so the clinic's records stay.
 TEST(Package, CarriesNoMaintainerScripts)
 {
+    expectBothHelpsSay("uninstall.html", help::says::uninstallKeeps);
     const Outcome control = run(u8("sh"), {u8("-c"), u8("dpkg-deb --ctrl-tarfile \"$0\" | tar -t"), deb()});
     ASSERT_EQ(control.code, 0) << control.out.toStdString();
     QStringList members = control.out.split(u'\n', Qt::SkipEmptyParts);
