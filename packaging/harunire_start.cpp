@@ -5,6 +5,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
 #include "platform/Modes.h"
+#include "platform/Trust.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -59,11 +60,16 @@ int main(int argc, char** argv)
         // Qt's process handling wants an application object; a display is
         // needed only when there is something to report.
         QCoreApplication core(argc, argv);
-        problem = packaging::setUpDataFolder(packaging::findProgram(here, QStringLiteral("harunire-initdb")));
+        const QString initdb = packaging::findProgram(here, QStringLiteral("harunire-initdb"));
+        problem = initdb.isEmpty() ? QString() : platform::programTrustProblem(initdb);
+        if (problem.isEmpty())
+            problem = packaging::setUpDataFolder(initdb);
     }
     const QString window = packaging::findProgram(here, program->first);
     if (problem.isEmpty() && window.isEmpty())
         problem = QStringLiteral("%1 が見つかりません。インストールし直してください。").arg(program->first);
+    if (problem.isEmpty())
+        problem = platform::programTrustProblem(window);
     if (problem.isEmpty()) {
         if (const QString qpa = packaging::platformFor(QProcessEnvironment::systemEnvironment()); !qpa.isEmpty())
             qputenv("QT_QPA_PLATFORM", qpa.toLatin1());

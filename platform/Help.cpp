@@ -1,6 +1,10 @@
 #include "platform/Help.h"
 
+#include "platform/ErrorBox.h"
+#include "platform/Trust.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QProcess>
 #include <QShortcut>
 #include <utility>
@@ -17,6 +21,12 @@ HelpLauncher& currentLauncher()
 
 void startHelp(const QString& programPath)
 {
+    // The help runs with the operator's rights: another account's program,
+    // or a link another account could redirect, is reported, never started.
+    if (const QString problem = programTrustProblem(programPath); !problem.isEmpty()) {
+        showError(QApplication::activeWindow(), problem);
+        return;
+    }
     if (const HelpLauncher& launcher = currentLauncher())
         launcher(programPath);
     else

@@ -9,7 +9,8 @@ namespace platform {
 
 // Starts the help program by its path, detached, without a shell and without
 // arguments. Whether it started is not looked at: a missing help program
-// leaves the window as it was.
+// leaves the window as it was. A program (or a link to it) that the trust
+// rule refuses is not started; the standard error box says why.
 void startHelp(const QString& programPath);
 
 // What startHelp runs; tests install a recorder, an empty launcher restores

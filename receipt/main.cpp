@@ -5,6 +5,7 @@
 
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
+#include "platform/Trust.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -84,6 +85,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (const QString problem = platform::dataTrustProblem(); !problem.isEmpty()) {
+        complain(problem);
+        return 1;
+    }
     try {
         const receipt::Document document = receipt::documentFor(platform::databaseFolder());
         if (pdf)

@@ -3,6 +3,8 @@
 // installation's tables, and links the help programs into the data root.
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
+#include "platform/PrivateFile.h"
+#include "platform/Trust.h"
 #include "receipt/Clinic.h"
 #include "tables/Error.h"
 #include "tables/Schema.h"
@@ -12,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
@@ -78,9 +79,8 @@ int exportPrices(const QString& folder, const QString& file)
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        complain(QStringLiteral("%1 に書き込めません: %2").arg(file, out.errorString()));
+    if (const QString why = platform::writePrivateFile(file, text); !why.isEmpty()) {
+        complain(QStringLiteral("%1 に書き込めません: %2").arg(file, why));
         return 1;
     }
     return 0;
@@ -148,6 +148,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Nothing is created, read or linked in a data folder another account
+    // could change.
+    if (const QString problem = platform::dataTrustProblem(); !problem.isEmpty()) {
+        complain(problem);
+        return 1;
+    }
     const QString folder = platform::databaseFolder();
     const QString file =
         QDir::toNativeSeparators(QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile)));
