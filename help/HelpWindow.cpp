@@ -367,7 +367,7 @@ QString collectionFile(const Guide& guide, const QString& programFolder)
     return {};
 }
 
-int runGuide(int argc, char** argv, fees::Window which)
+int runGuide(int argc, char** argv, fees::Window which, const std::function<void()>& onRaised)
 {
     const Guide& guide = help::guide(which);
     const QString program = QLatin1String(guide.program);
@@ -415,13 +415,8 @@ int runGuide(int argc, char** argv, fees::Window which)
     }
     HelpWindow window(guide, collection);
     platform::installStartupProbe(&window);
-    // The one outward sign of a raise on a display-less test platform.
-    if (const QString log = qEnvironmentVariable("HARUNIRE_RAISE_LOG"); !log.isEmpty())
-        QObject::connect(&instance, &platform::SingleInstance::raised, &window, [log] {
-            QFile file(log);
-            if (file.open(QIODevice::Append))
-                file.write("raised\n");
-        });
+    if (onRaised)
+        QObject::connect(&instance, &platform::SingleInstance::raised, &window, onRaised);
     window.show();
     instance.listen(&window);
     return app.exec();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QHelpEngine;
@@ -60,7 +61,8 @@ private:
 // folder, else in the installation's share folder. Empty when neither exists.
 QString collectionFile(const Guide& guide, const QString& programFolder);
 
-// The whole life of a help program; returns its exit code.
-int runGuide(int argc, char** argv, fees::Window window);
+// The whole life of a help program; returns its exit code. `onRaised` runs
+// each time another start brings the window forward.
+int runGuide(int argc, char** argv, fees::Window window, const std::function<void()>& onRaised = {});
 
 } // namespace help

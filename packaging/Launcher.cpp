@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -14,15 +13,17 @@ namespace packaging {
 
 QString findProgram(const QString& launcherDir, const QString& name)
 {
-    // The installed layout first; the build tree keeps each program in its
-    // own folder, the tools in tools/.
-    const std::array<QString, 3> candidates = {
-        QStringLiteral(HARUNIRE_BIN_FROM_LIBEXEC "/%1"),
-        QStringLiteral("../%1/%1"),
-        QStringLiteral("../tools/%1"),
-    };
+    // Where the launcher really is decides which layout it is in, and only
+    // that layout's folders are looked in: a folder beside a build tree may
+    // be anybody's.
+    const QString here = QDir::cleanPath(launcherDir);
+    QStringList candidates;
+    if (here.endsWith(QStringLiteral("/" HARUNIRE_LIBEXEC_SUFFIX)))
+        candidates = {QStringLiteral(HARUNIRE_BIN_FROM_LIBEXEC "/%1")};
+    else if (QFileInfo(here).fileName() == QLatin1String("packaging"))
+        candidates = {QStringLiteral("../%1/%1"), QStringLiteral("../tools/%1")};
     for (const QString& pattern : candidates) {
-        const QFileInfo file(QDir(launcherDir).filePath(pattern.arg(name)));
+        const QFileInfo file(QDir(here).filePath(pattern.arg(name)));
         if (file.isFile() && file.isExecutable())
             return QDir::cleanPath(file.absoluteFilePath());
     }

@@ -8,9 +8,10 @@ namespace packaging {
 // harunire-initdb does, then become the window. The programs themselves never
 // create the folder; doing it here keeps that a matter of the installation.
 
-// A program of the installation, found from the launcher's own folder: beside
-// it in the installed layout (<libexec>/harunire -> <bin>), or in the build
-// tree. Empty when there is none.
+// A program of the installation, found from the launcher's own (canonical)
+// folder: in <bin> when the launcher is in <libexec>/harunire, in the build
+// tree when it is in the build tree's packaging/, nowhere else. Empty when
+// there is none.
 QString findProgram(const QString& launcherDir, const QString& name);
 
 // Why `folder` cannot be made, in the operator's language, naming the part of

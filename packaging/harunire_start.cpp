@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 #include "platform/Modes.h"
 #include "platform/Translations.h"
+#include "platform/Trust.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -66,11 +67,16 @@ int main(int argc, char** argv)
         // Qt's process handling wants an application object; a display is
         // needed only when there is something to report.
         QCoreApplication core(argc, argv);
-        problem = packaging::setUpDataFolder(packaging::findProgram(here, QStringLiteral("harunire-initdb")));
+        const QString initdb = packaging::findProgram(here, QStringLiteral("harunire-initdb"));
+        problem = initdb.isEmpty() ? QString() : platform::programTrustProblem(initdb);
+        if (problem.isEmpty())
+            problem = packaging::setUpDataFolder(initdb);
     }
     const QString window = packaging::findProgram(here, program->first);
     if (problem.isEmpty() && window.isEmpty())
         problem = QStringLiteral("%1 が見つかりません。インストールし直してください。").arg(program->first);
+    if (problem.isEmpty())
+        problem = platform::programTrustProblem(window);
     // Not a failure: the other window is up and comes forward; the box says why this one did not open.
     const QString held = problem.isEmpty() ? packaging::otherWindowOpen(program->first) : QString();
     if (problem.isEmpty() && held.isEmpty()) {

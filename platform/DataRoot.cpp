@@ -7,8 +7,10 @@ namespace platform {
 
 QString dataRoot()
 {
+    // A relative root would follow whatever folder a program was started
+    // in; like a relative XDG_DATA_HOME it is not a place and is ignored.
     const QString root = qEnvironmentVariable("HARUNIRE_ROOT");
-    if (!root.isEmpty())
+    if (!root.isEmpty() && !QDir::isRelativePath(root))
         return root;
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     // The XDG rules say a relative value is invalid and must be ignored.

@@ -3,8 +3,9 @@
 
 namespace platform {
 
-// Where the installation keeps its data: $HARUNIRE_ROOT when set and not
-// empty, else $XDG_DATA_HOME/harunire, else ~/.local/share/harunire.
+// Where the installation keeps its data: $HARUNIRE_ROOT when set to an
+// absolute path, else $XDG_DATA_HOME/harunire when that is absolute, else
+// ~/.local/share/harunire.
 QString dataRoot();
 // The folder of the shared database: <root>/sa.
 QString databaseFolder();

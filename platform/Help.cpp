@@ -1,6 +1,7 @@
 #include "platform/Help.h"
 
 #include "platform/ErrorBox.h"
+#include "platform/Trust.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,12 @@ HelpLauncher& currentLauncher()
 
 void startHelp(const QString& programPath)
 {
+    // The help runs with the operator's rights: another account's program,
+    // or a link another account could redirect, is reported, never started.
+    if (const QString problem = programTrustProblem(programPath); !problem.isEmpty()) {
+        showError(QApplication::activeWindow(), problem);
+        return;
+    }
     if (const HelpLauncher& launcher = currentLauncher())
         launcher(programPath);
     else if (!QProcess::startDetached(programPath, {}))

@@ -8,7 +8,8 @@ class QWidget;
 namespace platform {
 
 // Starts the help program by its path, detached, without a shell and without
-// arguments. A help program that cannot be started is reported in the
+// arguments. A program (or a link to it) that the trust rule refuses is not
+// started, and a help program that cannot be started is reported; both in the
 // standard error box, saying what to do; the window stays as it was.
 void startHelp(const QString& programPath);
 

@@ -1,10 +1,12 @@
 #include "platform/Program.h"
 
 #include "platform/DataRoot.h"
+#include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupProbe.h"
 #include "platform/Translations.h"
+#include "platform/Trust.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -36,6 +38,15 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const WindowFacto
     QCoreApplication::setApplicationName(info.title);
     installFonts();
     installQtTranslations();
+    // Another account's folder or file is never opened with the records: say
+    // what is wrong and end before the window touches anything.
+    // The terminal, if any, gets it too.
+    if (const QString problem = dataTrustProblem(); !problem.isEmpty()) {
+        std::fputs((problem + u'\n').toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        showError(nullptr, problem);
+        return 1;
+    }
 
     const std::unique_ptr<QWidget> window = makeWindow(databaseFolder(), options.mode);
     installStartupProbe(window.get());

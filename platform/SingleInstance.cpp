@@ -1,5 +1,8 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/DataRoot.h"
+#include "platform/Trust.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,13 +152,24 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::runtimeFolder()
 {
+    // Another account's folder here would let it hold our lock (and end every
+    // start without a word) or answer our raise: each candidate must be a
+    // folder of ours nobody else can enter. The first that is decides, the
+    // same for every program of the session, so the desk stays one program.
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QFileInfo(xdg).isDir())
+    if (!xdg.isEmpty() && !QDir::isRelativePath(xdg) && isPrivateFolder(QFile::encodeName(xdg)))
         return xdg;
-    const QString dir = QDir::tempPath() + QStringLiteral("/harunire-%1").arg(::getuid());
-    const QByteArray path = QFile::encodeName(dir);
-    ::mkdir(path.constData(), 0700);
-    return isPrivateFolder(path) ? dir : QString();
+    const QString temp = QDir::tempPath() + QStringLiteral("/harunire-%1").arg(::getuid());
+    ::mkdir(QFile::encodeName(temp).constData(), 0700);
+    if (isPrivateFolder(QFile::encodeName(temp)))
+        return temp;
+    // Last, a folder in the data root, once the trust rule clears it.
+    const QString root = dataRoot();
+    if (!QFileInfo(root).isDir() || !trustProblem(root, Expect::Folder).isEmpty())
+        return {};
+    const QString inRoot = root + QStringLiteral("/run");
+    ::mkdir(QFile::encodeName(inRoot).constData(), 0700);
+    return isPrivateFolder(QFile::encodeName(inRoot)) ? inRoot : QString();
 }
 
 QString SingleInstance::socketPath(const QString& folder, const QString& windowClass)

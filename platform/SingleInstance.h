@@ -9,8 +9,9 @@ class QWidget;
 namespace platform {
 
 // Keeps both programs to one running copy per user session. The lock is a
-// non-blocking flock on "momijikan.lock" in $XDG_RUNTIME_DIR (or a private
-// per-user folder under the temp folder); the kernel drops it when the holder
+// non-blocking flock on "momijikan.lock" in $XDG_RUNTIME_DIR when that is a
+// folder of the operator's that nobody else can enter, else in such a folder
+// under the temp folder, else in <root>/run; the kernel drops it when the holder
 // dies, however it dies. The holder answers on a local socket named after its
 // window class; a second start of the same program asks it to come to the
 // front, a start of the other program finds no socket of its class and ends

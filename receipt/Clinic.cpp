@@ -1,10 +1,11 @@
 #include "receipt/Clinic.h"
 #include "receipt/Error.h"
 
+#include "platform/PrivateFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace receipt {
@@ -33,9 +34,8 @@ QString native(const QString& path)
 
 void write(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("施術所の情報ファイル %1 を書けません: %2").arg(native(path), file.errorString()));
+    if (const QString why = platform::writePrivateFile(path, bytes); !why.isEmpty())
+        throw Error(QStringLiteral("施術所の情報ファイル %1 を書けません: %2").arg(native(path), why));
 }
 
 QByteArray readBytes(const QString& path)

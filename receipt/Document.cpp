@@ -1,15 +1,17 @@
 #include "receipt/Document.h"
 #include "receipt/Error.h"
 
+#include "platform/PrivateFile.h"
+
 #include "tables/Schema.h"
 #include "tables/Table.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <utility>
 
@@ -237,25 +239,20 @@ void render(const Document& document, QPagedPaintDevice& device)
 
 void writePdf(const Document& document, const QString& path)
 {
-    const bool fresh = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    const auto fail = [&] {
-        return Error(
-            QStringLiteral("PDF ファイル %1 を書けません: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail();
-    if (fresh)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Two A5 pages: made in memory, then written as a private file, so a
+    // link at the path is replaced rather than followed and an earlier
+    // file's mode is never kept.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setPageLayout(pageLayout());
         pdf.setTitle(QStringLiteral("領収証・明細書"));
         pdf.setCreator(QStringLiteral("harunire-receipt"));
         render(document, pdf);
     }
-    if (!file.commit())
-        throw fail();
+    if (const QString why = platform::writePrivateFile(path, buffer.data()); !why.isEmpty())
+        throw Error(QStringLiteral("PDF ファイル %1 を書けません: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 Document documentFor(const QString& databaseFolder)

@@ -27,8 +27,8 @@ QPageLayout pageLayout();
 void render(const Document& document, QPagedPaintDevice& device);
 
 // Writes the document as a PDF file in one step: a failure leaves no file or
-// the previous one. A new file is readable by its owner only, as it names a
-// patient.
+// the previous one. The file is the operator's, readable by its owner only,
+// as it names a patient; whatever was at the path (a link too) is replaced.
 void writePdf(const Document& document, const QString& path);
 
 // The whole document for the data folder's current record and clinic file,

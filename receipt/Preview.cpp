@@ -37,12 +37,11 @@ tables::Table& recordTable(QWidget* window, const char* name, std::vector<std::u
     throw Error(QStringLiteral("この画面には表「%1」がありません。").arg(wanted));
 }
 
+// The day only: a file name is seen by anyone who can list the folder, so it
+// carries nothing that identifies the patient.
 QString suggestedPdfName(const Visit& visit)
 {
-    QString name = QStringLiteral("領収証_%1").arg(visit.date.toString(QStringLiteral("yyyyMMdd")));
-    if (!visit.patientId.isEmpty())
-        name += u'_' + visit.patientId;
-    return QDir::home().filePath(name + QStringLiteral(".pdf"));
+    return QDir::home().filePath(QStringLiteral("領収証_%1.pdf").arg(visit.date.toString(QStringLiteral("yyyyMMdd"))));
 }
 
 void showPreview(QWidget* window, const Document& document)

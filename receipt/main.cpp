@@ -6,6 +6,7 @@
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
 #include "platform/Translations.h"
+#include "platform/Trust.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -95,6 +96,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (const QString problem = platform::dataTrustProblem(); !problem.isEmpty()) {
+        complain(problem);
+        return 1;
+    }
     try {
         const receipt::Document document = receipt::documentFor(platform::databaseFolder());
         if (pdf)

@@ -48,6 +48,8 @@ TEST(DataRoot, TheRootComesFromTheEnvironmentInOrder)
         {nullptr, "", "/home/u/.local/share/harunire"},
         {nullptr, nullptr, "/home/u/.local/share/harunire"},
         {nullptr, "relative/data", "/home/u/.local/share/harunire"},
+        {"relative/root", "/home/u/data", "/home/u/data/harunire"},
+        {"./clinic", nullptr, "/home/u/.local/share/harunire"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -433,6 +433,15 @@ protected:
         qunsetenv("HARUNIRE_RAISE_LOG");
     }
     QString raiseLog() const { return runtime.filePath(QStringLiteral("raises")); }
+    // The links point at the test build of the help, which logs its raises:
+    // the installed help programs have no such hook.
+    void useRaiseLoggingGuide()
+    {
+        for (const char* name : tools::HelpPrograms) {
+            QFile::remove(at(name));
+            ASSERT_TRUE(QFile::link(built("prog_raise_logging_guide"), at(name))) << name;
+        }
+    }
     static bool waitFor(const std::function<bool()>& ready)
     {
         QDeadlineTimer deadline(15000);
@@ -469,9 +478,21 @@ protected:
     QTemporaryDir runtime;
 };
 
+// What an installed program reads from its environment is the data root and
+// the desktop's own variables; a test's hook is not among them.
+TEST(HelpProgramsAsInstalled, ReadNoTestHookFromTheEnvironment)
+{
+    for (const char* program : tools::HelpPrograms) {
+        QFile binary(inBuild("/help/") + QLatin1String(program));
+        ASSERT_TRUE(binary.open(QIODevice::ReadOnly)) << program;
+        EXPECT_FALSE(binary.readAll().contains("HARUNIRE_RAISE_LOG")) << program;
+    }
+}
+
 TEST_F(HelpButton, StartsTheRealHelpAndASecondPressRaisesIt)
 {
     ASSERT_EQ(runInitDb(), 0);
+    useRaiseLoggingGuide();
     // As in a real session, the window holds the lock the two windows share;
     // the help must start beside it all the same.
     platform::SingleInstance windowLock(QStringLiteral("TForm1"));

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 namespace s = tables::schema;
@@ -269,6 +270,21 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
     };
     const Case cases[] = {
         {"missing table", {}, [](const QString& d) { QFile::remove(d + u8("/料金2.db")); }, {"料金2.DB がありません"}},
+        // Opened without blocking: a FIFO would otherwise hang the import at its open.
+        {"a FIFO under a table's name",
+         {},
+         [](const QString& d) {
+             QFile::remove(d + u8("/料金.DB"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(d + u8("/料金.DB")).constData(), 0600), 0);
+         },
+         {"料金.DB は普通のファイルではありません"}},
+        {"a folder under a table's name",
+         {},
+         [](const QString& d) {
+             QFile::remove(d + u8("/料金2.db"));
+             ASSERT_TRUE(QDir(d).mkdir(u8("料金2.db")));
+         },
+         {"料金2.db は普通のファイルではありません"}},
         {"table found twice",
          {},
          [](const QString& d) { QFile::copy(d + u8("/料金.DB"), d + u8("/料金.db")); },

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -120,6 +121,46 @@ TEST_F(LauncherDesk, NamesTheOtherOpenWindowAndBringsItForwardWithTheMenusToken)
     holder.kill();
     holder.waitForFinished();
     EXPECT_EQ(packaging::otherWindowOpen(u8("multisite")), QString()) << "a socket left by a dead window";
+}
+
+// The launcher's folder decides its layout, and only that layout is looked
+// in: a bin/ that happens to sit two folders up from a build tree may be
+// anybody's.
+TEST(LauncherPrograms, AreLookedForOnlyWhereTheLauncherReallyIs)
+{
+    QTemporaryDir dir;
+    const auto program = [&](const char* path) {
+        const QString file = dir.filePath(u8(path));
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        EXPECT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        return file;
+    };
+    for (const char* path : {"usr/bin/multisite", "usr/libexec/multisite/multisite", "build/multisite/multisite",
+                             "build/tools/harunire-initdb", "bin/multisite", "bin/sprainentry", "bin/harunire-initdb",
+                             "opt/libexec/sprainentry/sprainentry"})
+        program(path);
+    const struct {
+        const char* what;
+        const char* launcherDir;
+        const char* name;
+        const char* found; // empty: none
+    } cases[] = {
+        {"installed", "usr/libexec/harunire", "multisite", "usr/bin/multisite"},
+        {"installed, the build tree's shape beside it ignored", "opt/libexec/harunire", "sprainentry", ""},
+        {"a build tree with a bin/ two folders up", "build/packaging", "multisite", "build/multisite/multisite"},
+        {"a build tree's tool", "build/packaging", "harunire-initdb", "build/tools/harunire-initdb"},
+        {"a build tree without the program", "build/packaging", "sprainentry", ""},
+        {"neither layout", "a/b", "multisite", ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(u8(c.launcherDir))));
+        const QString expected = *c.found ? dir.filePath(u8(c.found)) : QString();
+        EXPECT_EQ(packaging::findProgram(dir.filePath(u8(c.launcherDir)), u8(c.name)), expected) << c.what;
+    }
 }
 
 TEST(LauncherPlatform, RunsThroughXWaylandOnWaylandSessionsOnly)

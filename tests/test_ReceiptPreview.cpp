@@ -4,6 +4,8 @@
 #include "platform/Translations.h"
 
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -55,6 +57,39 @@ protected:
         return seen;
     }
 
+    // The name "PDF に保存…" offers in its file dialog, which is then cancelled.
+    QString suggestedPdfName()
+    {
+        QString name;
+        // The file dialog runs inside the button's handler: a timer of its own
+        // finds it there.
+        QTimer filePoll;
+        QObject::connect(&filePoll, &QTimer::timeout, [&] {
+            if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                filePoll.stop();
+                name = files->selectedFiles().value(0);
+                files->reject();
+            }
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            if (QAction* save = dialog->findChild<QAction*>(QStringLiteral("savePdf"))) {
+                filePoll.start(10);
+                save->trigger();
+            }
+            dialog->reject();
+        });
+        poll.start(10);
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        poll.stop();
+        filePoll.stop();
+        return name;
+    }
+
     // Both record tables as stored and as the window holds them, with their states.
     QString everything() const
     {
@@ -74,6 +109,16 @@ protected:
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     }
 };
+
+// A file name is seen by anyone who can list its folder.
+TEST_P(ReceiptPreview, TheSuggestedPdfNameCarriesTheDayButNoPatientId)
+{
+    db.sql(u8("INSERT INTO \"料金\" (\"個人id\") VALUES (98765)"));
+    start(*GetParam(), db.folder());
+    calculateAVisit();
+    const QString name = QFileInfo(suggestedPdfName()).fileName();
+    EXPECT_EQ(name, u8("領収証_20240603.pdf")) << "the day the fixture's clock says";
+}
 
 TEST_P(ReceiptPreview, CtrlPOpensThePreviewOfTheCalculatedVisitAndChangesNothing)
 {

@@ -200,6 +200,7 @@ TEST_F(SingleInstanceTest, AFallbackFolderOthersCanWriteIsNotTrustedButTheProgra
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("HARUNIRE_ROOT"), temp.filePath(QStringLiteral("no-data-root")));
 
     auto first = start("TForm1");
     EXPECT_TRUE(first->said("acquired"));
@@ -264,6 +265,8 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketStillLetsTheFirstStart
 {
     const QString deep = runtime.filePath(QString(100, u'd'));
     ASSERT_TRUE(QDir().mkpath(deep));
+    // A session folder is private, as its owner's alone.
+    ASSERT_EQ(::chmod(QFile::encodeName(deep).constData(), 0700), 0);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
 
     auto first = start("TForm1");

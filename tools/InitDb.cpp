@@ -1,4 +1,5 @@
 #include "tools/InitDb.h"
+#include "platform/PrivateFile.h"
 #include "tables/Error.h"
 #include "tables/Schema.h"
 #include "tables/Table.h"
@@ -189,27 +190,28 @@ QString databasePath(const QString& folder)
     return QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
 }
 
-// Builds the database beside the final name and renames it at the end, so a
-// crash or a failure never leaves a half-made database under the real name.
+// Builds the database beside the final name and renames it over that name
+// at the end, so a crash or a failure never leaves a half-made database
+// there, and a link planted at the name is replaced, never written through.
 bool create(const QString& folder, const Records& records)
 {
     const QString path = databasePath(folder);
+    // A link to a database is that database; only a dangling one is replaced.
     if (QFileInfo::exists(path))
         return false;
     makePrivateFolders(folder);
 
-    const QString temp = path + QStringLiteral(".creating");
-    QFile::remove(temp);
+    // SQLite gives the log and shared-memory files the database's own mode:
+    // the temporary file is 0600 from the start, so all three stay private.
+    platform::PrivateFile temp(path);
+    if (!temp.error().isEmpty())
+        throw DatabaseError(QStringLiteral("データベース %1 を作れません。（詳細: %2）")
+                                .arg(QDir::toNativeSeparators(path), temp.error()));
     sqlite3* db = nullptr;
     try {
-        // SQLite would create the file as the umask allows, and gives the
-        // log and shared-memory files the database's own mode: making it
-        // 0600 first keeps all three private.
-        const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::close(fd) != 0)
-            throw DatabaseError(QStringLiteral("データベース %1 を作れません。（詳細: %2）")
-                                    .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
-        check(db, sqlite3_open_v2(temp.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        check(db,
+              sqlite3_open_v2(QFile::encodeName(temp.tempPath()).constData(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr),
               path);
         QByteArray sql = "PRAGMA synchronous=FULL; BEGIN; ";
         for (const auto& t : tableRecords(records))
@@ -223,14 +225,14 @@ bool create(const QString& folder, const Records& records)
         // it, so the rename below moves the whole database.
         check(db, sqlite3_close(db), path);
         db = nullptr;
-        if (!QFile::rename(temp, path))
-            throw DatabaseError(QStringLiteral("データベース %1 を作れません。").arg(QDir::toNativeSeparators(path)));
     } catch (...) {
         if (db)
             sqlite3_close(db);
-        QFile::remove(temp);
         throw;
     }
+    if (!temp.commit())
+        throw DatabaseError(QStringLiteral("データベース %1 を作れません。（詳細: %2）")
+                                .arg(QDir::toNativeSeparators(path), temp.error()));
     return true;
 }
 

@@ -7,12 +7,16 @@
 #include <QDir>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // pxlib's header declares C functions without saying so.
@@ -512,11 +516,27 @@ ImportedTable readOne(const QString& folder, const char* table, std::span<const 
                 .arg(found.size()));
     const QByteArray path = QFile::encodeName(folder) + '/' + found.front();
     const QString name = decodeFileName(found.front());
-    // Read-only: the earlier installation's files are never changed.
-    std::unique_ptr<std::FILE, Closer> fp(std::fopen(path.constData(), "rb"));
-    if (!fp)
+    // Read-only: the earlier installation's files are never changed. Opened
+    // without blocking, so a FIFO or a device under a table's name cannot
+    // hang the import before it is refused.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         throw ConversionError(QStringLiteral("%1 を読めません: %2。何も取り込んでいません。")
                                   .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw ConversionError(
+            QStringLiteral("%1 は普通のファイルではありません。表のファイルを置いてください。何も取り込んでいません。")
+                .arg(name));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::unique_ptr<std::FILE, Closer> fp(::fdopen(fd, "rb"));
+    if (!fp) {
+        ::close(fd);
+        throw ConversionError(QStringLiteral("%1 を読めません: %2。何も取り込んでいません。")
+                                  .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    }
     return readParadoxTable(fp.get(), name, defs);
 }
 

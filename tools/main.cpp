@@ -3,6 +3,8 @@
 // installation's tables, and links the help programs into the data root.
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
+#include "platform/PrivateFile.h"
+#include "platform/Trust.h"
 #include "receipt/Clinic.h"
 #include "tables/Error.h"
 #include "tables/Schema.h"
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
@@ -67,21 +68,16 @@ int usageError(const QString& why)
     return 2;
 }
 
-// Why a file cannot be read or written, in the operator's words; the
-// system's own text where none of these is the reason.
-QString whyNot(const QString& path, bool writing, const QString& systemText)
+// Why a file cannot be read, in the operator's words; the system's own text
+// where none of these is the reason.
+QString whyUnreadable(const QString& path, const QString& systemText)
 {
     const QFileInfo info(path);
-    const QFileInfo folder(info.absolutePath());
     if (info.isDir())
         return QStringLiteral("ファイルではなくフォルダです。");
-    if (writing && !folder.isDir())
-        return QStringLiteral("フォルダ %1 がありません。").arg(folder.filePath());
-    if (writing && !folder.isWritable())
-        return QStringLiteral("フォルダ %1 に書き込む権限がありません。").arg(folder.filePath());
-    if (!writing && !info.exists())
+    if (!info.exists())
         return QStringLiteral("ファイルがありません。");
-    if (!writing && !info.isReadable())
+    if (!info.isReadable())
         return QStringLiteral("読む権限がありません。");
     return systemText;
 }
@@ -109,9 +105,8 @@ int exportPrices(const QString& folder, const QString& file)
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        complain(QStringLiteral("%1 に書き込めません: %2").arg(file, whyNot(file, true, out.errorString())));
+    if (const QString why = platform::writePrivateFile(file, text); !why.isEmpty()) {
+        complain(QStringLiteral("%1 に書き込めません: %2").arg(file, why));
         return 1;
     }
     return 0;
@@ -184,6 +179,12 @@ int main(int argc, char** argv)
         return usageError(QStringLiteral("%1 と %2 は一緒に使えません。")
                               .arg(command, pricesFile.isEmpty() ? u"--clinic" : u"--prices"));
 
+    // Nothing is created, read or linked in a data folder another account
+    // could change.
+    if (const QString problem = platform::dataTrustProblem(); !problem.isEmpty()) {
+        complain(problem);
+        return 1;
+    }
     const QString folder = platform::databaseFolder();
     const QString file =
         QDir::toNativeSeparators(QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile)));
@@ -204,7 +205,7 @@ int main(int argc, char** argv)
             QFile in(pricesFile);
             if (!in.open(QIODevice::ReadOnly)) {
                 complain(QStringLiteral("料金表のファイル %1 を読めません: %2")
-                             .arg(pricesFile, whyNot(pricesFile, false, in.errorString())));
+                             .arg(pricesFile, whyUnreadable(pricesFile, in.errorString())));
                 return 1;
             }
             tools::loadPrices(folder, tools::parsePrices(QString::fromUtf8(in.readAll()), pricesFile));
