@@ -176,7 +176,7 @@ void runLatency(const Options& o, const QString& folder)
     for (const bool rollback : {false, true}) {
         // The mode is taken when a connection opens, and the window opens
         // its tables as it is built.
-        tables::Table::useRollbackJournal(rollback);
+        tables::Database::useRollbackJournal(rollback);
         for (const Script& script : scripts()) {
             const QString name =
                 QString::fromLatin1(script.program) + (rollback ? QStringLiteral("-rollback") : QString());
@@ -184,16 +184,16 @@ void runLatency(const Options& o, const QString& folder)
         }
     }
     DurableFloor rollbackFloor(folder + QStringLiteral("/floor-rollback"), true);
-    tables::Table::useRollbackJournal(false);
+    tables::Database::useRollbackJournal(false);
     std::vector<std::map<Key, Samples>> samples(runs.size());
     for (auto& run : runs) {
-        tables::Table::useRollbackJournal(run.rollbackJournal);
+        tables::Database::useRollbackJournal(run.rollbackJournal);
         run.driver->runVisit(0, [](int, QPushButton* button) { timedClick(button); }); // warm-up, not counted
     }
 
     for (int visit = 1; visit <= o.visits; ++visit) {
         for (std::size_t w = 0; w < runs.size(); ++w) {
-            tables::Table::useRollbackJournal(runs[w].rollbackJournal);
+            tables::Database::useRollbackJournal(runs[w].rollbackJournal);
             DurableFloor& itsFloor = runs[w].rollbackJournal ? rollbackFloor : floor;
             runs[w].driver->runVisit(visit, [&](int family, QPushButton* button) {
                 const long long commitsBefore = durableCommits();
@@ -214,7 +214,7 @@ void runLatency(const Options& o, const QString& folder)
         if (visit % 100 == 0)
             std::fprintf(stderr, "  press latency: visit %d of %d\n", visit, o.visits);
     }
-    tables::Table::useRollbackJournal(false);
+    tables::Database::useRollbackJournal(false);
 
     std::vector<double> oneTransaction, oneRollback;
     for (int i = 0; i < 200; ++i) {

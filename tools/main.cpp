@@ -3,7 +3,9 @@
 // installation's tables, and links the help programs into the data root.
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
+#include "platform/SingleInstance.h"
 #include "receipt/Clinic.h"
+#include "tables/Database.h"
 #include "tables/Error.h"
 #include "tables/Schema.h"
 #include "tools/ImportCommand.h"
@@ -30,6 +32,8 @@ void complain(const QString& text)
 const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [--clinic ファイル]\n"
                            "        harunire-initdb --export-prices [ファイル]\n"
                            "        harunire-initdb --import フォルダ [--dry-run] [--replace]\n"
+                           "        harunire-initdb --backup [ファイル]\n"
+                           "        harunire-initdb --restore ファイル\n"
                            "\n"
                            "<データの場所>/sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
                            "(基料金は同梱の見本の料金表)。すでにあるデータベースには手を触れません。\n"
@@ -49,6 +53,12 @@ const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [
                            "  --dry-run               --import で入る内容と、いまの記録との違いを項目ごとに\n"
                            "                          表示するだけで、何も変えません。\n"
                            "  --replace               すでに記録があっても --import で置き換えます。\n"
+                           "  --backup [ファイル]     画面を開いたままでもデータベースの写しを作り、検査してから\n"
+                           "                          そのパスを表示します(ファイルを省くと\n"
+                           "                          <データの場所>/backup/tables-年月日-時分秒.sqlite3)。\n"
+                           "  --restore ファイル      バックアップをデータベースに戻します。どちらの画面も\n"
+                           "                          閉じてから実行してください。いまのデータベースは先に\n"
+                           "                          <データの場所>/backup に残します。\n"
                            "  --help                  この説明を表示します。\n"
                            "  --version               版を表示します。\n"
                            "\n"
@@ -86,6 +96,31 @@ int exportPrices(const QString& folder, const QString& file)
     return 0;
 }
 
+int backup(const QString& folder, const QString& file)
+{
+    tables::Database db(folder);
+    const QString made = file.isEmpty() ? db.backupNow() : (db.backupTo(file), file);
+    say(QStringLiteral("バックアップを作りました: %1").arg(QDir::toNativeSeparators(made)));
+    return 0;
+}
+
+// The desk's lock keeps both windows shut while the database is replaced.
+int restore(const QString& folder, const QString& file)
+{
+    platform::SingleInstance desk(QStringLiteral("harunire-initdb"));
+    if (!desk.acquire()) {
+        complain(QStringLiteral("画面（multisite か sprainentry）が開いています。閉じてからもう一度実行してください。"
+                                "何も変更していません。"));
+        return 1;
+    }
+    tables::Database db(folder);
+    const QString kept = db.restoreFrom(file);
+    if (!kept.isEmpty())
+        say(QStringLiteral("それまでのデータベースを %1 に残しました。").arg(QDir::toNativeSeparators(kept)));
+    say(QStringLiteral("%1 を %2 に戻しました。").arg(file, QDir::toNativeSeparators(db.path())));
+    return 0;
+}
+
 void installClinic(const QString& folder, const QString& clinicFile)
 {
     const QString clinic = receipt::clinicFileFor(folder);
@@ -106,6 +141,8 @@ int main(int argc, char** argv)
     QString pricesFile;
     QString clinicFile;
     std::optional<QString> exportFile;
+    std::optional<QString> backupFile;
+    QString restoreFile;
     tools::ImportOptions import;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
@@ -124,6 +161,14 @@ int main(int argc, char** argv)
             exportFile = i + 1 < args.size() && !args[i + 1].startsWith(u'-') ? args[++i] : QString();
             continue;
         }
+        if (args[i] == u"--backup" && !backupFile) {
+            backupFile = i + 1 < args.size() && !args[i + 1].startsWith(u'-') ? args[++i] : QString();
+            continue;
+        }
+        if (args[i] == u"--restore" && i + 1 < args.size()) {
+            restoreFile = args[++i];
+            continue;
+        }
         if (args[i] == u"--clinic" && i + 1 < args.size()) {
             clinicFile = args[++i];
             continue;
@@ -140,17 +185,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool importing = !import.source.isEmpty();
-    // Each of --export-prices and --import is a command of its own: what it
-    // would leave unread must not pass as done.
-    if (((import.dryRun || import.replace) && !importing) || (exportFile && importing)
-        || ((exportFile || importing) && (!pricesFile.isEmpty() || !clinicFile.isEmpty()))) {
+    const bool restoring = !restoreFile.isEmpty();
+    // Each of --export-prices, --import, --backup and --restore is a command
+    // of its own: what it would leave unread must not pass as done.
+    const int commands = int(exportFile.has_value()) + int(importing) + int(backupFile.has_value()) + int(restoring);
+    if (((import.dryRun || import.replace) && !importing) || commands > 1
+        || (commands == 1 && (!pricesFile.isEmpty() || !clinicFile.isEmpty()))) {
         std::fputs(kUsage, stderr);
         return 2;
     }
 
     const QString folder = platform::databaseFolder();
-    const QString file =
-        QDir::toNativeSeparators(QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile)));
+    const QString file = QDir::toNativeSeparators(tables::Database::pathIn(folder));
     if (importing) {
         QTextStream out(stdout), err(stderr);
         import.folder = folder;
@@ -159,6 +205,10 @@ int main(int argc, char** argv)
     try {
         if (exportFile)
             return exportPrices(folder, *exportFile);
+        if (backupFile)
+            return backup(folder, *backupFile);
+        if (restoring)
+            return restore(folder, restoreFile);
         if (pricesFile.isEmpty()) {
             if (tools::createDatabase(folder))
                 say(QStringLiteral("%1 を作りました。").arg(file));
