@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <algorithm>
 #include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -161,8 +161,8 @@ QString Database::backupFolder() const
 void Database::backupTo(const QString& file)
 {
     const auto refuse = [&](const QString& why) {
-        return DatabaseError(QStringLiteral("バックアップ %1 を作れませんでした。何も残していません（%2）。")
-                                 .arg(shown(file), why));
+        return DatabaseError(
+            QStringLiteral("バックアップ %1 を作れませんでした。何も残していません（%2）。").arg(shown(file), why));
     };
     if (!QFileInfo(QFileInfo(file).path()).isDir())
         throw refuse(QStringLiteral("フォルダ %1 がありません").arg(shown(QFileInfo(file).path())));
@@ -180,8 +180,8 @@ void Database::backupTo(const QString& file)
 QString Database::backupNow()
 {
     makePrivateFolders(backupFolder());
-    const QString name =
-        QStringLiteral("tables-%1.sqlite3").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString name = QStringLiteral("tables-%1.sqlite3")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     const QString file = QDir(backupFolder()).filePath(name);
     backupTo(file);
     return file;
@@ -271,8 +271,8 @@ std::optional<QString> Database::refusalOf(const QString& file)
             sqlite3_bind_text(st, 1, t.name, -1, SQLITE_STATIC);
             sqlite3_bind_text(st, 2, f.name, -1, SQLITE_STATIC);
             const bool found = sqlite3_step(st) == SQLITE_ROW;
-            const QString type = found ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
-                                       : QString();
+            const QString type =
+                found ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) : QString();
             FieldType parsed{};
             int size = 0;
             if (!found || !parseDeclaredType(type, parsed, size) || !(FieldDef{f.name, parsed, size} == f)) {

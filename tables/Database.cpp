@@ -78,8 +78,8 @@ std::optional<std::pair<unsigned long long, unsigned long long>> fileAt(const QS
     return std::pair<unsigned long long, unsigned long long>(st.st_dev, st.st_ino);
 }
 
-DatabaseError errorFor(const QString& folder, const QString& file, const QString& table, Database::Operation op,
-                       int rc, const QString& detail, bool folderReadOnly)
+DatabaseError errorFor(const QString& folder, const QString& file, const QString& table, Database::Operation op, int rc,
+                       const QString& detail, bool folderReadOnly)
 {
     const QString what = Database::label(op);
     const QString shownFile = QDir::toNativeSeparators(file);
@@ -109,15 +109,19 @@ DatabaseError errorFor(const QString& folder, const QString& file, const QString
     };
     static const Advice advice[] = {
         {{SQLITE_BUSY, SQLITE_LOCKED},
-         "テーブル「{table}」は他のプログラムが使用中のため{what}できません。しばらく待ってからもう一度操作してください。"},
+         "テーブル「{table}」は他のプログラムが使用中のため{what}"
+         "できません。しばらく待ってからもう一度操作してください。"},
         {{SQLITE_READONLY, SQLITE_PERM},
          "テーブル「{table}」に書き込めません。データファイル {file} とそのフォルダの書き込み権限を確かめてください。"},
-        {{SQLITE_FULL}, "テーブル「{table}」に書き込めません。ディスクかデータベースの容量がいっぱいです。"
-                        "空きを作ってからもう一度操作してください。"},
-        {{SQLITE_NOTADB, SQLITE_CORRUPT}, "データファイル {file} はデータベースではないか、壊れています"
-                                          "（テーブル「{table}」）。バックアップから戻してください。"},
-        {{SQLITE_CANTOPEN}, "データファイル {file} を開けません（テーブル「{table}」）。"
-                            "harunire-initdb でデータフォルダを作成してください。"},
+        {{SQLITE_FULL},
+         "テーブル「{table}」に書き込めません。ディスクかデータベースの容量がいっぱいです。"
+         "空きを作ってからもう一度操作してください。"},
+        {{SQLITE_NOTADB, SQLITE_CORRUPT},
+         "データファイル {file} はデータベースではないか、壊れています"
+         "（テーブル「{table}」）。バックアップから戻してください。"},
+        {{SQLITE_CANTOPEN},
+         "データファイル {file} を開けません（テーブル「{table}」）。"
+         "harunire-initdb でデータフォルダを作成してください。"},
     };
     for (const Advice& a : advice)
         if (std::find(a.codes.begin(), a.codes.end(), primary) != a.codes.end())

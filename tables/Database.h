@@ -137,9 +137,9 @@ private:
     std::pair<unsigned long long, unsigned long long> m_fileId{}; // device, inode
     sqlite3_stmt* m_begin = nullptr;
     sqlite3_stmt* m_commit = nullptr;
-    int m_transactions = 0;  // Transaction objects alive
-    bool m_writing = false;  // a write transaction is open
-    QString m_writer;        // the first table that wrote in it, for messages
+    int m_transactions = 0; // Transaction objects alive
+    bool m_writing = false; // a write transaction is open
+    QString m_writer;       // the first table that wrote in it, for messages
     std::vector<std::function<void()>> m_undo;
 };
 

@@ -21,8 +21,7 @@ QString systemError()
 
 DatabaseError cannotWrite(const QString& path, const QString& why)
 {
-    return DatabaseError(
-        QStringLiteral("ファイル %1 を書けません（%2）。").arg(QDir::toNativeSeparators(path), why));
+    return DatabaseError(QStringLiteral("ファイル %1 を書けません（%2）。").arg(QDir::toNativeSeparators(path), why));
 }
 
 bool syncFolder(const QString& folder)
@@ -57,10 +56,10 @@ PrivateFile::PrivateFile(QString finalPath) : m_final(std::move(finalPath))
 {
     const QFileInfo target(m_final);
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_temp = target.dir().filePath(QStringLiteral(".%1.%2").arg(target.fileName()).arg(
-            QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
-        m_fd = ::open(QFile::encodeName(m_temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0600);
+        m_temp = target.dir().filePath(QStringLiteral(".%1.%2")
+                                           .arg(target.fileName())
+                                           .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+        m_fd = ::open(QFile::encodeName(m_temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }

@@ -139,13 +139,17 @@ TEST_F(Backup, AFailedCopyLeavesNothingBehind)
     EXPECT_TRUE(out.contains(u8("バックアップ"))) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
 
-    // A database that cannot be read gives no copy either.
+    // A damaged database gives no copy either: the copy fails its check.
     const QString file = QDir(db.root()).filePath(u8("copy.sqlite3"));
+    QByteArray damaged = bytesOf(db.file());
+    damaged.replace(4096, 4096, QByteArray(4096, '\x5a'));
     QFile broken(db.file());
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    broken.write(QByteArray("not a database\n").repeated(300));
+    broken.write(damaged);
     broken.close();
-    EXPECT_EQ(run({u8("--backup"), file}).first, 1);
+    const auto [rc2, out2] = run({u8("--backup"), file});
+    EXPECT_EQ(rc2, 1);
+    EXPECT_TRUE(out2.contains(u8("整合性"))) << out2.toStdString();
     EXPECT_EQ(QDir(db.root()).entryList({u8("*copy*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -240,7 +244,8 @@ TEST_F(Backup, ClosingAWindowKeepsOneBackupADayAndTheNewestFourteen)
 {
     QDir().mkpath(backupFolder());
     for (int day = 1; day <= 15; ++day) {
-        QFile old(QDir(backupFolder()).filePath(QStringLiteral("tables-202001%1-120000.sqlite3").arg(day, 2, 10, QChar(u'0'))));
+        QFile old(QDir(backupFolder())
+                      .filePath(QStringLiteral("tables-202001%1-120000.sqlite3").arg(day, 2, 10, QChar(u'0'))));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     }
     for (const Program* p : bothPrograms) {
