@@ -10,9 +10,11 @@
 #include "tables/Error.h"
 #include "tables/Table.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 using namespace tables;
 
@@ -22,36 +24,58 @@ struct Scenario {
     const char* name;
     std::vector<const VisitRecord*> records;
     bool checkpoint; // the cut comes while closing after two posts, not during a post
+    bool together;   // the posts share one database and commit as one transaction, as a window's press
 };
 
 const Scenario scenarios[] = {
-    {"a post", {&feeVisit}, false},
-    {"a two-post press", {&feeVisit, &extraFeeVisit}, false},
-    {"a checkpoint", {&feeVisit, &extraFeeVisit}, true},
+    {"a post", {&feeVisit}, false, false},
+    {"a two-post press", {&feeVisit, &extraFeeVisit}, false, false},
+    {"a two-record press in one transaction", {&feeVisit, &extraFeeVisit}, false, true},
+    {"a checkpoint", {&feeVisit, &extraFeeVisit}, true, false},
 };
 
-std::vector<std::unique_ptr<Table>> openAll(const TempDatabase& db, const Scenario& s)
-{
+// The records' tables, on one shared database or each on its own.
+struct Tables {
+    std::unique_ptr<Database> shared;
     std::vector<std::unique_ptr<Table>> tables;
+};
+
+Tables openAll(const TempDatabase& db, const Scenario& s)
+{
+    Tables t;
+    if (s.together)
+        t.shared = std::make_unique<Database>(db.folder());
     for (const VisitRecord* r : s.records) {
-        tables.push_back(std::make_unique<Table>(db.folder(), QString::fromUtf8(r->table)));
-        tables.back()->open();
+        const QString name = QString::fromUtf8(r->table);
+        t.tables.push_back(t.shared ? std::make_unique<Table>(*t.shared, name)
+                                    : std::make_unique<Table>(db.folder(), name));
+        t.tables.back()->open();
     }
-    return tables;
+    return t;
 }
 
-// Posts `visit` into every record in turn; how many of the posts returned.
-std::size_t postAll(std::vector<std::unique_ptr<Table>>& tables, const Scenario& s, int visit)
+// Posts `visit` into every record in turn; how many of the posts returned
+// (in one transaction: all when it committed, else none).
+std::size_t postAll(Tables& t, const Scenario& s, int visit)
 {
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        s.records[i]->write(*tables[i], visit);
+    std::optional<Database::Transaction> transaction;
+    if (t.shared)
+        transaction.emplace(*t.shared);
+    for (std::size_t i = 0; i < t.tables.size(); ++i) {
+        s.records[i]->write(*t.tables[i], visit);
         try {
-            tables[i]->post();
+            t.tables[i]->post();
         } catch (const DatabaseError&) {
-            return i;
+            return transaction ? 0 : i;
         }
     }
-    return tables.size();
+    try {
+        if (transaction)
+            transaction->commit();
+    } catch (const DatabaseError&) {
+        return 0;
+    }
+    return t.tables.size();
 }
 
 TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
@@ -70,7 +94,7 @@ TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
                 {
                     auto tables = openAll(db, s);
                     for (int visit = 1; visit <= before; ++visit)
-                        ASSERT_EQ(postAll(tables, s, visit), tables.size());
+                        ASSERT_EQ(postAll(tables, s, visit), tables.tables.size());
                     vfs.settle();
                     vfs.cutAt(nth, loss);
                     if (!s.checkpoint)
@@ -84,6 +108,15 @@ TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
                 ++cutsInThisCase;
 
                 EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
+                if (s.together) {
+                    const bool allOld = std::all_of(s.records.begin(), s.records.end(), [&](const VisitRecord* r) {
+                        return r->stored(db) == r->expected(1);
+                    });
+                    const bool allNew = std::all_of(s.records.begin(), s.records.end(), [&](const VisitRecord* r) {
+                        return r->stored(db) == r->expected(2);
+                    });
+                    EXPECT_TRUE(allOld || allNew) << "half a visit survived the power cut";
+                }
                 for (std::size_t i = 0; i < s.records.size(); ++i) {
                     const VisitRecord& r = *s.records[i];
                     SCOPED_TRACE(r.table);
@@ -94,7 +127,7 @@ TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
                         EXPECT_TRUE(stored == r.expected(1) || stored == r.expected(2)) << stored.toStdString();
                 }
                 auto again = openAll(db, s);
-                EXPECT_EQ(postAll(again, s, 3), again.size()) << "the next post failed";
+                EXPECT_EQ(postAll(again, s, 3), again.tables.size()) << "the next post failed";
                 for (const VisitRecord* r : s.records)
                     EXPECT_EQ(r->stored(db).toStdString(), r->expected(3).toStdString());
             }
