@@ -131,9 +131,10 @@ int main(int argc, char** argv)
     platform::setErrorSink([](QWidget*, const QString& message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
     platform::setHelpLauncher([](const QString&) {});
 
-    // Whatever the session before this one left stored is settled now: the
-    // step a kill cut short is over, and the start-up is a step of its own.
-    logLine(fd, QByteArray("#\n"));
+    // "@": a session starts. Whatever the one before left stored is settled
+    // now, and the start-up is a step of its own, whose posts come before
+    // the log can watch them: they are logged with its confirmation.
+    logLine(fd, QByteArray("@\n"));
     Session s = openWindow(QString::fromUtf8(argv[1]), QString::fromUtf8(argv[2]));
     s.window->show();
     for (tables::Table* table : s.records) {
