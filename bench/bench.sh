@@ -14,7 +14,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   # A first run on a fresh machine: install what is missing, configure, build.
   "$top/tools/setup.sh" "$build"
 fi
-cmake --build "$build" -j "$(nproc)" --target bench_presses bench_startup bare_window multisite sprainentry kikyoguide ayameguide
+cmake --build "$build" -j "$(nproc)" --target bench_presses bench_startup bare_window multisite sprainentry kikyoguide ayameguide harunire-initdb
 visits=${BENCH_VISITS:-1000}
 "$build/bench/bench_presses" --visits "$visits" --scale-visits "${BENCH_SCALE_VISITS:-200}"
 xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -1,9 +1,10 @@
 // Press latency of both windows, side by side with the durable-write floor of
 // this machine, against the same workload on the rollback journal the table
 // layer used before the write-ahead log, and its growth when the fee table
-// holds 100,000 rows.
+// holds 100,000 rows; and the presses' p99 while harunire-initdb --backup
+// copies such a database again and again.
 //
-//   bench_presses [--visits N] [--scale-visits N] [--dir FOLDER]
+//   bench_presses [--visits N] [--scale-visits N] [--backup-visits N] [--backup-only 1] [--dir FOLDER]
 //   bench_presses --memory-child multisite|sprainentry [--visits N]
 //
 // The databases go into a fresh folder under FOLDER (default: the folder this
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <chrono>
@@ -45,6 +47,8 @@ constexpr long tmpfsMagic = 0x01021994;
 struct Options {
     int visits = 1000;
     int scaleVisits = 200;
+    int backupVisits = 50;
+    bool backupOnly = false;
     QString dir;
     QString memoryChild;
 };
@@ -58,6 +62,10 @@ Options parse(const QStringList& args)
             o.visits = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--scale-visits"))
             o.scaleVisits = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--backup-visits"))
+            o.backupVisits = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--backup-only"))
+            o.backupOnly = args[i + 1] == QLatin1String("1");
         else if (args[i] == QLatin1String("--dir"))
             o.dir = args[i + 1];
         else if (args[i] == QLatin1String("--memory-child"))
@@ -176,7 +184,7 @@ void runLatency(const Options& o, const QString& folder)
     for (const bool rollback : {false, true}) {
         // The mode is taken when a connection opens, and the window opens
         // its tables as it is built.
-        tables::Table::useRollbackJournal(rollback);
+        tables::Database::useRollbackJournal(rollback);
         for (const Script& script : scripts()) {
             const QString name =
                 QString::fromLatin1(script.program) + (rollback ? QStringLiteral("-rollback") : QString());
@@ -184,16 +192,16 @@ void runLatency(const Options& o, const QString& folder)
         }
     }
     DurableFloor rollbackFloor(folder + QStringLiteral("/floor-rollback"), true);
-    tables::Table::useRollbackJournal(false);
+    tables::Database::useRollbackJournal(false);
     std::vector<std::map<Key, Samples>> samples(runs.size());
     for (auto& run : runs) {
-        tables::Table::useRollbackJournal(run.rollbackJournal);
+        tables::Database::useRollbackJournal(run.rollbackJournal);
         run.driver->runVisit(0, [](int, QPushButton* button) { timedClick(button); }); // warm-up, not counted
     }
 
     for (int visit = 1; visit <= o.visits; ++visit) {
         for (std::size_t w = 0; w < runs.size(); ++w) {
-            tables::Table::useRollbackJournal(runs[w].rollbackJournal);
+            tables::Database::useRollbackJournal(runs[w].rollbackJournal);
             DurableFloor& itsFloor = runs[w].rollbackJournal ? rollbackFloor : floor;
             runs[w].driver->runVisit(visit, [&](int family, QPushButton* button) {
                 const long long commitsBefore = durableCommits();
@@ -214,7 +222,7 @@ void runLatency(const Options& o, const QString& folder)
         if (visit % 100 == 0)
             std::fprintf(stderr, "  press latency: visit %d of %d\n", visit, o.visits);
     }
-    tables::Table::useRollbackJournal(false);
+    tables::Database::useRollbackJournal(false);
 
     std::vector<double> oneTransaction, oneRollback;
     for (int i = 0; i < 200; ++i) {
@@ -252,6 +260,49 @@ void runLatency(const Options& o, const QString& folder)
     std::printf("(ms; a family's presses are split by the durable transactions (posts) they made; handler = the\n"
                 " press without the repaint; floor = as many bare transactions, timed right after each press)\n");
     printBeforeAfter(runs, samples);
+}
+
+// The window's presses while harunire-initdb copies a database of 100,000
+// visits' rows again and again through the online backup: the copy reads a
+// snapshot beside the log, so the window's posts must not wait for it.
+void runBackupUnderPresses(const Options& o, const QString& folder)
+{
+    constexpr int rows = 100000;
+    const Script& script = scripts().front();
+    const QString root = folder + QStringLiteral("/backup-root");
+    const QString data = makeDatabase(root + QStringLiteral("/sa"));
+    addRows(data, rows);
+    Driver driver(script, data);
+    driver.runVisit(0, [](int, QPushButton* button) { timedClick(button); });
+    QProcess copier;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HARUNIRE_ROOT"), root);
+    copier.setProcessEnvironment(env);
+    const QString initdb = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/harunire-initdb");
+    const QString copy = folder + QStringLiteral("/copy.sqlite3");
+    std::vector<double> during, alone;
+    int copies = 0, failed = 0;
+    for (int visit = 1; visit <= o.backupVisits; ++visit) {
+        driver.runVisit(visit, [&](int, QPushButton* button) {
+            if (copier.state() == QProcess::NotRunning) {
+                if (copies > 0 && copier.exitCode() != 0)
+                    ++failed;
+                copier.start(initdb, {QStringLiteral("--backup"), copy});
+                copier.waitForStarted();
+                ++copies;
+            }
+            const double ms = timedClick(button).total;
+            (copier.state() == QProcess::Running ? during : alone).push_back(ms);
+        });
+    }
+    copier.waitForFinished(60000);
+    std::printf("\nBackup while posting: %d copies of a database of %d rows taken during %d visits (%d failed)\n"
+                "(goal: p99 of the presses made while a copy ran <= %.0f ms)\n\n",
+                copies, rows, o.backupVisits, failed, p99GoalMs);
+    std::printf("%-12s %9s %8s %8s  %s\n", "window", "presses", "median", "p99", "verdict");
+    const double p99 = percentile(during, 0.99);
+    std::printf("%-12s %9zu %8.2f %8.2f  %s\n", script.program, during.size(), median(during), p99,
+                p99 <= p99GoalMs && failed == 0 ? "ok" : "MISS");
 }
 
 void runScale(const Options& o, const QString& folder)
@@ -372,6 +423,11 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir(o.dir + QStringLiteral("/bench-XXXXXX"));
+    if (o.backupVisits > 0 && !onTmpfs(o.dir)) {
+        runBackupUnderPresses(o, dir.path());
+        if (o.backupOnly)
+            return 0;
+    }
     if (!dir.isValid() || onTmpfs(dir.path())) {
         std::fprintf(stderr, "%s is not a folder on a real disk; name one with --dir\n", qPrintable(o.dir));
         return 2;

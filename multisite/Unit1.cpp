@@ -5,6 +5,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
 #include "receipt/Preview.h"
+#include "tables/Database.h"
 #include "tables/SchemaFields.h"
 #include "tables/Table.h"
 #include "widgets/Boxes.h"
@@ -89,9 +90,10 @@ const widgets::DisplayMode displayModeTable[] = {
 } // namespace
 
 TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget* parent)
-    : QWidget(parent), m_feeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this)),
-      m_extraFeeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
-      m_priceList(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
+    : QWidget(parent), m_database(std::make_unique<tables::Database>(databaseFolder)),
+      m_feeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::FeeTable), this)),
+      m_extraFeeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
+      m_priceList(new tables::Table(*m_database, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
       DataSource1(new widgets::DataSource(m_feeTable, this)),
       DataSource2(new widgets::DataSource(m_extraFeeTable, this)), ui(std::make_unique<Ui::TForm1>())
 {
@@ -111,8 +113,8 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
     widgets::bindDataAwareBoxes(
         this, {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}});
     widgets::connectHandlers(
-        this, this,
-        widgets::feeButtons(fees::Window::Multisite, [this](const fees::ButtonRow& row) { pressFee(row); }));
+        this, this, widgets::feeButtons(fees::Window::Multisite, [this](const fees::ButtonRow& row) { pressFee(row); }),
+        m_database.get());
     platform::addHelpShortcut(this, ui->Button110);
     receipt::addPrintShortcut(this);
 
@@ -123,7 +125,8 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
 
     // A database that cannot be opened is reported, and the window still
     // opens so the operator sees what is wrong.
-    platform::guarded(this, [this] { FormCreate(); });
+    widgets::guardedTransaction(this, m_database.get(), [this] { FormCreate(); });
+    widgets::reportBackupFailure(this, *m_database);
 }
 
 TForm1::~TForm1() = default;
@@ -147,11 +150,7 @@ void TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    bool stored = false;
-    platform::guarded(this, [&] {
-        FormClose();
-        stored = true;
-    });
+    const bool stored = widgets::closeStored(this, *m_database, [this] { FormClose(); });
     // Stay open only while closing would lose typed or pressed-in data; a
     // database that never opened holds nothing to lose and must not trap the operator.
     const auto pending = [](const tables::Table* t) {

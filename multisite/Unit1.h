@@ -16,6 +16,9 @@ class TForm1;
 namespace fees {
 struct ButtonRow;
 }
+namespace tables {
+class Database;
+}
 namespace widgets {
 struct DisplayMode;
 class DataSource;
@@ -27,10 +30,11 @@ class Shape;
 // the engine's press for its row of the wiring table, found by its designed name.
 class TForm1 : public QWidget {
     Q_OBJECT
-    // Declared before the data sources made from them.
-    tables::Table* const m_feeTable;      // the visit record
-    tables::Table* const m_extraFeeTable; // the surcharges kept apart from it
-    tables::Table* const m_priceList;     // only read
+    // Declared before the tables and data sources made from them.
+    const std::unique_ptr<tables::Database> m_database; // the one connection of all three tables
+    tables::Table* const m_feeTable;                    // the visit record
+    tables::Table* const m_extraFeeTable;               // the surcharges kept apart from it
+    tables::Table* const m_priceList;                   // only read
 public:
     // `mode` picks one of the reduced layouts 'a', 'b', 'c'; none shows every control.
     explicit TForm1(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,

@@ -175,6 +175,8 @@ QString dataTrustProblem()
         {database + QStringLiteral("-wal"), Expect::File},
         {database + QStringLiteral("-shm"), Expect::File},
         {QDir(root).filePath(QStringLiteral("clinic.txt")), Expect::File},
+        {QDir(root).filePath(QStringLiteral("backup")), Expect::Folder},
+        {QDir(root).filePath(QStringLiteral("backup-failed.txt")), Expect::File},
     };
     for (const auto& [path, expect] : paths)
         if (QString p = trustProblem(path, expect); !p.isEmpty())

@@ -30,7 +30,7 @@ tables::Table& recordTable(QWidget* window, const char* name, std::vector<std::u
             continue;
         if (table->isActive())
             return *table;
-        stored.push_back(std::make_unique<tables::Table>(table->folder(), table->name()));
+        stored.push_back(std::make_unique<tables::Table>(table->database(), table->name()));
         stored.back()->open();
         return *stored.back();
     }

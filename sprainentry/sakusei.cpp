@@ -5,6 +5,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
 #include "receipt/Preview.h"
+#include "tables/Database.h"
 #include "tables/Schema.h"
 #include "tables/SchemaFields.h"
 #include "tables/Table.h"
@@ -94,9 +95,10 @@ const widgets::DisplayMode displayModeTable[] = {
 } // namespace
 
 TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget* parent)
-    : QWidget(parent), m_feeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::FeeTable), this)),
-      m_extraFeeTable(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
-      m_priceList(new tables::Table(databaseFolder, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
+    : QWidget(parent), m_database(std::make_unique<tables::Database>(databaseFolder)),
+      m_feeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::FeeTable), this)),
+      m_extraFeeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
+      m_priceList(new tables::Table(*m_database, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
       DataSource1(new widgets::DataSource(m_feeTable, this)), DataSource2(new widgets::DataSource(m_priceList, this)),
       DataSource3(new widgets::DataSource(m_extraFeeTable, this)), ui(std::make_unique<Ui::TForm6>())
 {
@@ -121,13 +123,15 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
                                        {QStringLiteral("DataSource3"), DataSource3}});
     widgets::connectHandlers(
         this, this,
-        widgets::feeButtons(fees::Window::Sprainentry, [this](const fees::ButtonRow& row) { pressFee(row); }));
+        widgets::feeButtons(fees::Window::Sprainentry, [this](const fees::ButtonRow& row) { pressFee(row); }),
+        m_database.get());
     platform::addHelpShortcut(this, ui->Button38);
     receipt::addPrintShortcut(this);
     ui->Panel1->setFocus();
     if (const QScreen* screen = this->screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     FormCreate();
+    widgets::reportBackupFailure(this, *m_database);
     // The layout is window state, not data: it applies even when the tables could not be opened.
     if (mode)
         widgets::applyDisplayMode(this, displayModes(), *mode);
@@ -139,7 +143,7 @@ void TForm6::FormCreate()
 {
     // One guard for the whole of it: a table that cannot be opened skips the
     // reset and the guide text, and the window still opens to show the error.
-    platform::guarded(this, [this] {
+    widgets::guardedTransaction(this, m_database.get(), [this] {
         m_feeTable->open();
         m_extraFeeTable->open();
         Button30Click();
@@ -174,7 +178,7 @@ std::span<const widgets::DisplayMode> TForm6::displayModes()
 
 void TForm6::closeEvent(QCloseEvent* event)
 {
-    event->setAccepted(platform::guarded(this, [this] { FormClose(); }));
+    event->setAccepted(widgets::closeStored(this, *m_database, [this] { FormClose(); }));
 }
 
 // Typing after "強制編集" and the boxes of the extra-fee record leave their

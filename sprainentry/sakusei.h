@@ -15,6 +15,9 @@ class TForm6;
 namespace fees {
 struct ButtonRow;
 }
+namespace tables {
+class Database;
+}
 namespace widgets {
 struct DisplayMode;
 class DataSource;
@@ -27,10 +30,11 @@ class Shape;
 // name; both under the standard error guard.
 class TForm6 : public QWidget {
     Q_OBJECT
-    // Declared before the data sources made from them.
-    tables::Table* const m_feeTable;      // the visit record, opened with its typed field list
-    tables::Table* const m_extraFeeTable; // the surcharges kept apart from it
-    tables::Table* const m_priceList;     // only read
+    // Declared before the tables and data sources made from them.
+    const std::unique_ptr<tables::Database> m_database; // the one connection of all three tables
+    tables::Table* const m_feeTable;                    // the visit record, opened with its typed field list
+    tables::Table* const m_extraFeeTable;               // the surcharges kept apart from it
+    tables::Table* const m_priceList;                   // only read
 public:
     // `mode` picks one of the alternative layouts ('a', 'b', 'c'); none keeps the designed one.
     explicit TForm6(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,

@@ -240,6 +240,26 @@ void Field::setAsDate(const QDate& date)
     conversionFailed(date.toString(kDateFormat), QStringLiteral("日付を入れる項目ではありません"));
 }
 
+void Field::setValue(const Value& value)
+{
+    const bool fits = std::visit(
+        [this](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            switch (m_type) {
+            case FieldType::Currency:
+            case FieldType::SmallInt: return std::is_same_v<V, std::int64_t> || std::is_same_v<V, std::monostate>;
+            case FieldType::Float: return std::is_same_v<V, double> || std::is_same_v<V, std::monostate>;
+            case FieldType::Text: return std::is_same_v<V, QString> || std::is_same_v<V, std::monostate>;
+            case FieldType::Date: return std::is_same_v<V, QDate> || std::is_same_v<V, std::monostate>;
+            }
+            return false;
+        },
+        value);
+    if (!fits)
+        throw ConversionError(QStringLiteral("項目「%1」に型の違う値は入れられません。").arg(m_name));
+    assign(value);
+}
+
 void Field::assign(Value v)
 {
     m_table->requireActive(Table::Operation::FieldWrite);

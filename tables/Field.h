@@ -40,6 +40,9 @@ public:
     void setAsInteger(int value);
     void setAsDate(const QDate& date);
     void clear() { setAsString(QString()); }
+    // A value as another store holds it (an imported record): it must be of
+    // the field's own kind, and is taken as it is.
+    void setValue(const Value& value);
 
 private:
     friend class Table;

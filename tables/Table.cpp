@@ -1,13 +1,12 @@
 #include "tables/Table.h"
 #include "tables/Error.h"
+#include "tables/Statement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
+#include <QPointer>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tables {
 
@@ -21,81 +20,6 @@ QByteArray quoted(const QString& identifier)
     return (u'"' + q + u'"').toUtf8();
 }
 
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    ~Stmt() { sqlite3_finalize(s); }
-};
-
-// Runs a statement that returns no rows and readies it for the next run.
-int step(sqlite3_stmt* stmt)
-{
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    return rc;
-}
-
-bool rollbackJournal = false;
-
-// The journal mode the file is in, after asking for `wanted` unless that is
-// null; lower case, or empty with `rc` set when SQLite refused.
-QByteArray journalMode(sqlite3* db, const char* wanted, int& rc)
-{
-    Stmt st;
-    const QByteArray sql = QByteArray("PRAGMA journal_mode") + (wanted ? QByteArray("=") + wanted : QByteArray());
-    rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st.s, nullptr);
-    if (rc != SQLITE_OK)
-        return {};
-    rc = sqlite3_step(st.s);
-    if (rc != SQLITE_ROW)
-        return {};
-    rc = SQLITE_OK;
-    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0))).toLower();
-}
-
-// What every connection of ours runs with; SQLITE_OK or the failing code.
-// With a write-ahead log a commit costs one sync of the log instead of the
-// three a rollback journal needs; synchronous=FULL makes that sync happen at
-// every commit, so a post is durable when it returns. The mode is stored in
-// the file. A file still on the rollback journal that cannot be switched now
-// (read-only, in a read-only folder, held by another program) is used as it
-// is, as before: reading works, a post says what stops it, and the next
-// open tries the switch again.
-int configure(sqlite3* db)
-{
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, Table::busyTimeoutMs);
-    int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        return sqlite3_extended_errcode(db);
-    const char* wanted = rollbackJournal ? "delete" : "wal";
-    const QByteArray mode = journalMode(db, wanted, rc);
-    if (rc == SQLITE_OK && mode == wanted)
-        return SQLITE_OK;
-    const int failed = rc == SQLITE_OK ? SQLITE_CANTOPEN : sqlite3_extended_errcode(db);
-    const QByteArray current = journalMode(db, nullptr, rc);
-    return rc == SQLITE_OK && current != "wal" && !rollbackJournal ? SQLITE_OK : failed;
-}
-
-// A read-write connection to the file, or null while it can only be read.
-sqlite3* writableConnection(const QString& path)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-        && sqlite3_db_readonly(db, "main") == 0 && configure(db) == SQLITE_OK)
-        return db;
-    sqlite3_close_v2(db);
-    return nullptr;
-}
-
-// Which file (device, inode) a path names now; nothing when there is none.
-std::optional<std::pair<unsigned long long, unsigned long long>> fileAt(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return std::pair<unsigned long long, unsigned long long>(st.st_dev, st.st_ino);
-}
-
 // A field the programs need is not in the table: the file was not made by
 // harunire-initdb, or by an older one.
 DatabaseError missingField(const QString& table, const QString& field)
@@ -106,26 +30,20 @@ DatabaseError missingField(const QString& table, const QString& field)
 }
 } // namespace
 
-Table::Table(QString folder, QString name, QObject* parent)
-    : QObject(parent), m_folder(std::move(folder)), m_name(std::move(name))
+Table::Table(Database& database, QString name, QObject* parent)
+    : QObject(parent), m_database(&database), m_name(std::move(name))
+{
+}
+
+Table::Table(const QString& folder, QString name, QObject* parent)
+    : QObject(parent), m_ownDatabase(std::make_unique<Database>(folder)), m_database(m_ownDatabase.get()),
+      m_name(std::move(name))
 {
 }
 
 Table::~Table()
 {
-    closeConnection();
-}
-
-void Table::useRollbackJournal(bool on)
-{
-    rollbackJournal = on;
-}
-
-void Table::setFolder(const QString& folder)
-{
-    close();
-    closeConnection();
-    m_folder = folder;
+    finalizeStatements();
 }
 
 void Table::setFieldDefs(std::span<const FieldDef> defs)
@@ -133,151 +51,54 @@ void Table::setFieldDefs(std::span<const FieldDef> defs)
     m_typedDefs.assign(defs.begin(), defs.end());
 }
 
-QString Table::databasePath() const
-{
-    return QDir(m_folder).filePath(QString::fromUtf8(schema::DatabaseFile));
-}
-
-QString Table::label(Operation op)
-{
-    switch (op) {
-    case Operation::Open: return QStringLiteral("オープン");
-    case Operation::Read: return QStringLiteral("読み込み");
-    case Operation::Edit: return QStringLiteral("編集");
-    case Operation::Post: return QStringLiteral("保存");
-    case Operation::FieldAccess: return QStringLiteral("項目を読み書き");
-    case Operation::FieldWrite: return QStringLiteral("書き込み");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
 void Table::fail(Operation op, int rc) const
 {
-    const QString what = label(op);
-    const QString file = QDir::toNativeSeparators(databasePath());
-    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const int primary = rc & 0xff;
-    // The log's index (-shm) is made in the folder by the first connection
-    // to open the database, a rollback journal by every post: a folder that
-    // cannot be written stops them, however writable the file is.
-    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || rc == SQLITE_IOERR_SHMOPEN)
-        && QFileInfo::exists(databasePath()) && folderReadOnly())
-        throw DatabaseError(QStringLiteral("データフォルダ %1 に書き込めないため、テーブル「%2」を%3できません"
-                                           "（データベースはこのフォルダに作業ファイルを作ります）。"
-                                           "フォルダの書き込み権限を確かめてください。")
-                                .arg(QDir::toNativeSeparators(m_folder), m_name, what));
-    // While storing, a file that cannot be written or a journal that cannot be
-    // created in the folder shows up as I/O or open errors: say what to check.
-    const bool writing = op == Operation::Post;
-    if (writing
-        && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY
-            || primary == SQLITE_PERM))
-        throw DatabaseError(QStringLiteral("テーブル「%1」に書き込めません。データファイル %2 とそのフォルダが"
-                                           "書き込めるか、ディスクに空きがあるかを確かめてください（%3）。")
-                                .arg(m_name, file, detail));
-    switch (primary) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        throw DatabaseError(QStringLiteral("テーブル「%1」は他のプログラムが使用中のため%2できません。"
-                                           "しばらく待ってからもう一度操作してください。")
-                                .arg(m_name, what));
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        throw DatabaseError(QStringLiteral("テーブル「%1」に書き込めません。データファイル %2 とそのフォルダの"
-                                           "書き込み権限を確かめてください。")
-                                .arg(m_name, file));
-    case SQLITE_FULL:
-        throw DatabaseError(QStringLiteral("テーブル「%1」に書き込めません。ディスクかデータベースの容量が"
-                                           "いっぱいです。空きを作ってからもう一度操作してください。")
-                                .arg(m_name));
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        throw DatabaseError(QStringLiteral("データファイル %1 はデータベースではないか、壊れています"
-                                           "（テーブル「%2」）。バックアップから戻してください。")
-                                .arg(file, m_name));
-    case SQLITE_CANTOPEN:
-        throw DatabaseError(QStringLiteral("データファイル %1 を開けません（テーブル「%2」）。"
-                                           "harunire-initdb でデータフォルダを作成してください。")
-                                .arg(file, m_name));
-    default: throw DatabaseError(QStringLiteral("テーブル「%1」の%2に失敗しました: %3").arg(m_name, what, detail));
-    }
+    m_database->fail(m_name, op, rc);
 }
 
 void Table::requireActive(Operation op) const
 {
     if (m_state == State::Inactive)
-        throw DatabaseError(QStringLiteral("テーブル「%1」が開いていないため%2できません。").arg(m_name, label(op)));
+        throw DatabaseError(
+            QStringLiteral("テーブル「%1」が開いていないため%2できません。").arg(m_name, Database::label(op)));
 }
 
 void Table::open()
 {
     if (isActive())
         return;
-    if (!QFileInfo(m_folder).isDir())
-        throw DatabaseError(QStringLiteral("データフォルダ %1 がありません（テーブル「%2」）。"
-                                           "harunire-initdb でデータフォルダを作成してください。")
-                                .arg(QDir::toNativeSeparators(m_folder), m_name));
-    const auto file = fileAt(databasePath());
-    if (!file) {
-        closeConnection();
-        fail(Operation::Open, SQLITE_CANTOPEN);
-    }
-    // A read-only connection may be a snapshot of a folder that was read-only
-    // (see readOnlySnapshot): never kept past a close.
-    if (m_db && *file == m_fileId && sqlite3_db_readonly(m_db, "main") != 1 && resumeParked()) {
+    m_database->connect(m_name);
+    if (m_generation == m_database->generation() && resumeParked()) {
         m_state = State::Browse;
         emit changed(nullptr);
         return;
     }
-    closeConnection();
-    m_fileId = *file;
-
-    // The programs never create a database: without SQLITE_OPEN_CREATE a
-    // missing file stays an error instead of becoming an empty database.
-    const int rc = sqlite3_open_v2(databasePath().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    finalizeStatements();
+    m_generation = m_database->generation();
     try {
-        if (rc != SQLITE_OK)
-            fail(Operation::Open, rc);
-        int crc = configure(m_db);
-        if (crc != SQLITE_OK && folderReadOnly())
-            crc = readOnlySnapshot();
-        if (crc != SQLITE_OK)
-            fail(Operation::Open, crc);
         loadFields();
         prepareStatements();
         readRecord();
         indexFields();
     } catch (...) {
-        closeConnection();
+        finalizeStatements();
+        m_fields.clear();
+        m_fieldIndex.clear();
         throw;
     }
     m_state = State::Browse;
     emit changed(nullptr);
 }
 
-bool Table::folderReadOnly() const
+// Another table's open may have replaced the connection (a file made
+// writable, or replaced, since): the statements follow it.
+void Table::prepareIfReconnected()
 {
-    return ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0;
-}
-
-// In a folder nobody can write, the log's index cannot be made, so SQLite
-// will not read a database in write-ahead-log mode. Nobody can write the
-// database there either (a writer needs the index or a journal in the same
-// folder), and without a log beside it the file holds every record: opening
-// it as an unchanging file reads the record, and a post, which takes a
-// fresh writable connection, says what stops it until the folder is fixed.
-int Table::readOnlySnapshot()
-{
-    if (QFileInfo::exists(databasePath() + QStringLiteral("-wal")))
-        return SQLITE_CANTOPEN;
-    closeConnection();
-    const QByteArray uri = QUrl::fromLocalFile(databasePath()).toEncoded() + "?immutable=1";
-    const int rc = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc != SQLITE_OK)
-        return rc;
-    sqlite3_extended_result_codes(m_db, 1);
-    return SQLITE_OK;
+    if (m_generation == m_database->generation())
+        return;
+    finalizeStatements();
+    m_generation = m_database->generation();
+    prepareStatements();
 }
 
 // The parked connection serves again only while the file is the one it was
@@ -318,9 +139,10 @@ void Table::loadFields()
 {
     Stmt info;
     const QByteArray sql = "SELECT name, type FROM pragma_table_info(?1)";
-    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &info.s, nullptr);
+    sqlite3* db = m_database->handle();
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &info.s, nullptr);
     if (rc != SQLITE_OK)
-        fail(Operation::Open, sqlite3_extended_errcode(m_db));
+        fail(Operation::Open, sqlite3_extended_errcode(db));
     const QByteArray name = m_name.toUtf8();
     sqlite3_bind_text(info.s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
 
@@ -338,11 +160,11 @@ void Table::loadFields()
         columns.push_back(def);
     }
     if (rc != SQLITE_DONE)
-        fail(Operation::Open, sqlite3_extended_errcode(m_db));
+        fail(Operation::Open, sqlite3_extended_errcode(db));
     if (columns.empty())
         throw DatabaseError(QStringLiteral("テーブル「%1」がデータファイル %2 にありません。"
                                            "harunire-initdb で作成したデータフォルダを指定してください。")
-                                .arg(m_name, QDir::toNativeSeparators(databasePath())));
+                                .arg(m_name, QDir::toNativeSeparators(m_database->path())));
     for (size_t i = 0; i < columns.size(); ++i)
         columns[i].name = names[i].constData();
 
@@ -386,15 +208,14 @@ void Table::prepareStatements()
     prepare(m_select, "SELECT rowid, " + cols + " FROM " + table + " ORDER BY rowid LIMIT 1");
     prepare(m_update, "UPDATE " + table + " SET " + sets + " WHERE rowid = " + rowParam);
     prepare(m_insert, "INSERT INTO " + table + " (" + cols + ") VALUES (" + params + ")");
-    prepare(m_begin, "BEGIN IMMEDIATE");
-    prepare(m_commit, "COMMIT");
 }
 
 void Table::prepare(sqlite3_stmt*& stmt, const QByteArray& sql)
 {
-    if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+    sqlite3* db = m_database->handle();
+    if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
         != SQLITE_OK)
-        fail(Operation::Open, sqlite3_extended_errcode(m_db));
+        fail(Operation::Open, sqlite3_extended_errcode(db));
 }
 
 void Table::readRecord()
@@ -411,7 +232,7 @@ void Table::readRecord()
         for (Field& f : m_fields)
             f.m_value = std::monostate{};
     } else {
-        const int err = sqlite3_extended_errcode(m_db);
+        const int err = sqlite3_extended_errcode(m_database->handle());
         sqlite3_reset(m_select);
         fail(Operation::Read, err);
     }
@@ -462,16 +283,13 @@ Field::Value Table::columnValue(const Field& f, int col) const
     throw unreadable();
 }
 
-void Table::closeConnection()
+void Table::finalizeStatements()
 {
     m_parkedFields.clear();
-    for (sqlite3_stmt** s : {&m_select, &m_update, &m_insert, &m_begin, &m_commit}) {
+    for (sqlite3_stmt** s : {&m_select, &m_update, &m_insert}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
-    if (m_db)
-        sqlite3_close_v2(m_db);
-    m_db = nullptr;
 }
 
 void Table::park()
@@ -559,43 +377,29 @@ void Table::post()
         emit stateChanged();
         return;
     }
-    // A file that could not be written when the table was opened gives a
-    // read-only connection for good. Once the operator has made it writable
-    // a fresh connection lets the post through, instead of a restart that
-    // would drop the record being edited.
-    if (sqlite3_db_readonly(m_db, "main") == 1) {
-        if (sqlite3* fresh = writableConnection(databasePath())) {
-            closeConnection();
-            m_db = fresh;
-            prepareStatements();
+    m_database->preferWritable();
+    prepareIfReconnected();
+    // Inside a transaction the record is stored only when it commits; should
+    // it roll back, the table goes back to editing what it holds, so the
+    // next post stores it.
+    auto undo = [self = QPointer<Table>(this), saved = m_saved, rowid = m_rowid, state = m_state] {
+        if (!self)
+            return;
+        self->m_saved = saved;
+        self->m_rowid = rowid;
+        if (self->isActive() && self->m_state != state) {
+            self->m_state = state;
+            emit self->stateChanged();
         }
-    }
-    if (step(m_begin) != SQLITE_DONE)
-        fail(Operation::Post, sqlite3_extended_errcode(m_db));
+    };
+    const auto rowid = m_rowid;
+    m_database->begin(m_name);
     try {
-        bool inserted = false;
-        if (m_state == State::Edit) {
-            bindRecord(m_update);
-            sqlite3_bind_int64(m_update, int(m_fields.size()) + 1, *m_rowid);
-            const int rc = step(m_update);
-            if (rc != SQLITE_DONE)
-                fail(Operation::Post, sqlite3_extended_errcode(m_db));
-            // The row was deleted behind our back: store the record again
-            // rather than lose it.
-            inserted = sqlite3_changes(m_db) == 0;
-        }
-        if (m_state == State::Insert || inserted) {
-            bindRecord(m_insert);
-            const int rc = step(m_insert);
-            if (rc != SQLITE_DONE)
-                fail(Operation::Post, sqlite3_extended_errcode(m_db));
-            m_rowid = sqlite3_last_insert_rowid(m_db);
-        }
-        if (step(m_commit) != SQLITE_DONE)
-            fail(Operation::Post, sqlite3_extended_errcode(m_db));
+        write();
+        m_database->done(std::move(undo));
     } catch (...) {
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_rowid = rowid;
+        m_database->failed();
         throw;
     }
     m_saved.clear();
@@ -603,6 +407,28 @@ void Table::post()
         m_saved.push_back(f.m_value);
     m_state = State::Browse;
     emit stateChanged();
+}
+
+// The working record's UPDATE, or its INSERT when the table was empty or
+// the row was deleted behind our back.
+void Table::write()
+{
+    sqlite3* db = m_database->handle();
+    bool inserted = false;
+    if (m_state == State::Edit) {
+        bindRecord(m_update);
+        sqlite3_bind_int64(m_update, int(m_fields.size()) + 1, *m_rowid);
+        if (step(m_update) != SQLITE_DONE)
+            fail(Operation::Post, sqlite3_extended_errcode(db));
+        // Store the record again rather than lose it.
+        inserted = sqlite3_changes(db) == 0;
+    }
+    if (m_state == State::Insert || inserted) {
+        bindRecord(m_insert);
+        if (step(m_insert) != SQLITE_DONE)
+            fail(Operation::Post, sqlite3_extended_errcode(db));
+        m_rowid = sqlite3_last_insert_rowid(db);
+    }
 }
 
 bool Table::unchanged() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "tables/Database.h"
 #include "tables/Field.h"
 #include "tables/Schema.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -25,21 +27,16 @@ class Table : public QObject {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    // How long a connection waits for another program's write before failing.
-    static constexpr int busyTimeoutMs = 5000;
 
-    // `folder` holds the database file; `name` is the table's name in it.
-    Table(QString folder, QString name, QObject* parent = nullptr);
+    // A table of `database`, which must outlive it; `name` is its name there.
+    Table(Database& database, QString name, QObject* parent = nullptr);
+    // A table with a database of its own for the data folder `folder`.
+    Table(const QString& folder, QString name, QObject* parent = nullptr);
     ~Table() override;
 
-    // Connections opened from now on keep the file in rollback-journal mode
-    // (switching a write-ahead-log file back). Only for measuring what the
-    // log saves; the programs never call it.
-    static void useRollbackJournal(bool on);
-
-    const QString& folder() const { return m_folder; }
+    Database& database() const { return *m_database; }
+    const QString& folder() const { return m_database->folder(); }
     const QString& name() const { return m_name; }
-    void setFolder(const QString& folder);
 
     // With a typed field list, opening checks that every listed field exists
     // with that type and size, and fails naming the first that does not.
@@ -85,11 +82,7 @@ signals:
 
 private:
     friend class Field;
-    // What was being done when the table failed; its label goes into the
-    // operator's message, and a failing post gets its own advice.
-    enum class Operation { Open, Read, Edit, Post, FieldAccess, FieldWrite };
-    static QString label(Operation op);
-    QString databasePath() const;
+    using Operation = Database::Operation;
     void requireActive(Operation op) const;
     void fieldWritten(const Field& f);
     [[noreturn]] void fail(Operation op, int rc) const;
@@ -102,27 +95,25 @@ private:
     void park();
     bool resumeParked();
     void indexFields();
-    void closeConnection();
-    bool folderReadOnly() const;
-    int readOnlySnapshot();
+    void finalizeStatements();
+    void prepareIfReconnected();
+    void write();
     bool unchanged() const;
 
-    QString m_folder;
+    std::unique_ptr<Database> m_ownDatabase;
+    Database* m_database;
     QString m_name;
     std::vector<FieldDef> m_typedDefs;
     State m_state = State::Inactive;
-    sqlite3* m_db = nullptr;
+    unsigned m_generation = 0; // the database connection the statements are prepared on
     sqlite3_stmt* m_select = nullptr;
     sqlite3_stmt* m_update = nullptr;
     sqlite3_stmt* m_insert = nullptr;
     std::deque<Field> m_fields; // deque: Field& stays valid
-    // A closed table keeps its connection, statements and checked field list
-    // for the next open of the same file with the same schema: the handlers
+    // A closed table keeps its statements and checked field list for the
+    // next open on the same connection with the same schema: the handlers
     // close and reopen tables within one press.
     std::deque<Field> m_parkedFields;
-    std::pair<unsigned long long, unsigned long long> m_fileId; // device, inode
-    sqlite3_stmt* m_begin = nullptr;
-    sqlite3_stmt* m_commit = nullptr;
     QHash<QString, Field*> m_fieldIndex; // boxes look their field up on every change
     std::vector<Field::Value> m_saved;   // the record as read or last stored: a post equal to it writes nothing
     std::optional<long long> m_rowid;

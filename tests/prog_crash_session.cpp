@@ -8,7 +8,11 @@
 // one write() before the post's transaction starts, so every record a post
 // can leave in the file is in the log before it can be there. After the
 // window is built its records as the start-up reset left them are logged
-// too, and "ready" is printed on stdout.
+// too, and "ready" is printed on stdout. After every step (a click or a
+// box typed into, and the start-up) a line "#" ends the step, followed by a
+// line "+<table>\t<record state>" for each record the step left stored: a
+// table in browse state holds what its last post or open stored, so after a
+// kill the file must hold that record or one posted after it.
 #include "RecordState.h"
 #include "multisite/Unit1.h"
 #include "sprainentry/sakusei.h"
@@ -55,11 +59,25 @@ Session openWindow(const QString& kind, const QString& folder)
     return s;
 }
 
-void logLine(int fd, const tables::Table& table)
+void logLine(int fd, const QByteArray& line)
 {
-    const QByteArray line = (table.name() + u'\t' + recordState(table) + u'\n').toUtf8();
     if (write(fd, line.constData(), size_t(line.size())) != line.size())
         std::perror("log");
+}
+
+void logLine(int fd, const tables::Table& table)
+{
+    logLine(fd, (table.name() + u'\t' + recordState(table) + u'\n').toUtf8());
+}
+
+// The step is over, its transaction committed: the records it stored.
+void confirm(int fd, const std::vector<tables::Table*>& records)
+{
+    QByteArray lines = "#\n";
+    for (const tables::Table* table : records)
+        if (table->state() == tables::Table::State::Browse)
+            lines += (u'+' + table->name() + u'\t' + recordState(*table) + u'\n').toUtf8();
+    logLine(fd, lines);
 }
 
 // What the operator types: a plausible value for the field behind the box.
@@ -113,6 +131,10 @@ int main(int argc, char** argv)
     platform::setErrorSink([](QWidget*, const QString& message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
     platform::setHelpLauncher([](const QString&) {});
 
+    // "@": a session starts. Whatever the one before left stored is settled
+    // now, and the start-up is a step of its own, whose posts come before
+    // the log can watch them: they are logged with its confirmation.
+    logLine(fd, QByteArray("@\n"));
     Session s = openWindow(QString::fromUtf8(argv[1]), QString::fromUtf8(argv[2]));
     s.window->show();
     for (tables::Table* table : s.records) {
@@ -121,6 +143,7 @@ int main(int argc, char** argv)
         // Registered after the window's own updaters, so it sees the buffer as posted.
         table->addUpdater([fd, table] { logLine(fd, *table); });
     }
+    confirm(fd, s.records);
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -146,5 +169,6 @@ int main(int argc, char** argv)
             buttons[rng() % buttons.size()]->click();
         }
         QApplication::processEvents();
+        confirm(fd, s.records);
     }
 }

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -51,11 +52,64 @@ std::vector<std::pair<QString, QString>> logLines(const QString& log, qint64 fro
     return lines;
 }
 
+// The log read back step by step: what each table may hold after a kill.
+struct Replay {
+    std::map<QString, QString> confirmed;                   // by table: what the last finished step left stored
+    std::map<QString, std::set<QString>> postedSince;       // by table: records posted after that
+    std::map<QString, std::set<QString>> allowedBeforeStep; // the same as the unfinished step began
+    std::map<QString, QString> postedInStep;                // by table: the last record the unfinished step posted
+    bool startingUp = false; // the kill came in a start-up, whose posts are not in the log yet
+};
+
+Replay replay(const QString& log)
+{
+    Replay r;
+    for (const char* table : recordTables)
+        r.confirmed[QString::fromUtf8(table)] = noRecord;
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return r;
+    const QByteArray text = file.readAll();
+    const auto stepBegins = [&r] {
+        r.allowedBeforeStep.clear();
+        for (const auto& [table, state] : r.confirmed) {
+            r.allowedBeforeStep[table] = r.postedSince[table];
+            r.allowedBeforeStep[table].insert(state);
+        }
+        r.postedInStep.clear();
+    };
+    stepBegins();
+    for (const QByteArray& line : text.left(text.lastIndexOf('\n') + 1).split('\n')) {
+        if (line == "#" || line == "@") {
+            stepBegins();
+            r.startingUp = line == "@";
+            continue;
+        }
+        const qsizetype tab = line.indexOf('\t');
+        if (tab <= 0)
+            continue;
+        const QString state = QString::fromUtf8(line.mid(tab + 1));
+        if (line.startsWith('+')) {
+            const QString table = QString::fromUtf8(line.mid(1, tab - 1));
+            r.confirmed[table] = state;
+            r.postedSince[table].clear();
+            r.allowedBeforeStep[table] = {state};
+        } else {
+            const QString table = QString::fromUtf8(line.left(tab));
+            r.postedSince[table].insert(state);
+            r.postedInStep[table] = state;
+        }
+    }
+    return r;
+}
+
 struct Figures {
     int kills = 0;
     int insidePost = 0; // the program had logged a post that did not reach the file
     int corrupt = 0;    // integrity check failed or a record could not be read
     int torn = 0;       // a record no post produced, or none after one was stored
+    int older = 0;      // a record older than one a finished step had stored
+    int halfVisits = 0; // a step that posted both records left one new and one old
 };
 
 class CrashSafety : public testing::TestWithParam<const char*> {
@@ -131,7 +185,12 @@ TEST_P(CrashSafety, KillsAtRandomMomentsLeaveOnlyRecordsSomePostProduced)
             const int posts = 1 + int(rng() % 20);
             QElapsedTimer waited;
             waited.start();
-            while (int(logLines(log, ready).size()) < posts && !p.waitForFinished(0) && waited.elapsed() < 30000)
+            const auto postsBegun = [&] {
+                const auto lines = logLines(log, ready);
+                return std::count_if(lines.begin(), lines.end(),
+                                     [](const auto& l) { return !l.first.startsWith(u'+'); });
+            };
+            while (postsBegun() < posts && !p.waitForFinished(0) && waited.elapsed() < 30000)
                 QThread::usleep(200);
         } else {
             p.waitForFinished(int(rng() % 1500));
@@ -153,6 +212,27 @@ TEST_P(CrashSafety, KillsAtRandomMomentsLeaveOnlyRecordsSomePostProduced)
                 ++figures.insidePost;
                 break;
             }
+        // A record the program had confirmed stored stays, or gives way to
+        // one posted after it; the step the kill interrupted stored all its
+        // records or none of them.
+        const Replay r = replay(log);
+        for (const auto& [table, state] : r.startingUp ? std::map<QString, QString>() : records)
+            if (state != r.confirmed.at(table) && !r.postedSince.at(table).count(state)) {
+                ++figures.older;
+                ADD_FAILURE() << table.toStdString() << " lost a stored record: holds\n"
+                              << state.toStdString() << "\nafter\n"
+                              << r.confirmed.at(table).toStdString();
+            }
+        const auto stepStored = [&](bool all) {
+            return std::all_of(r.postedInStep.begin(), r.postedInStep.end(), [&](const auto& posted) {
+                const QString& held = records.at(posted.first);
+                return all ? held == posted.second : r.allowedBeforeStep.at(posted.first).count(held) > 0;
+            });
+        };
+        if (!r.startingUp && !stepStored(true) && !stepStored(false)) {
+            ++figures.halfVisits;
+            ADD_FAILURE() << "a kill left half of a step's records stored";
+        }
         found.push_back(records);
     }
     // A session that gets through start-up logs the records its reset left,
@@ -178,9 +258,17 @@ TEST_P(CrashSafety, KillsAtRandomMomentsLeaveOnlyRecordsSomePostProduced)
         }
 
     std::cout << "crash-safety " << GetParam() << ": kills " << figures.kills << ", inside a post "
-              << figures.insidePost << ", corrupt " << figures.corrupt << ", torn " << figures.torn << std::endl;
+              << figures.insidePost << ", corrupt " << figures.corrupt << ", torn " << figures.torn << ", older "
+              << figures.older << ", half visits " << figures.halfVisits << std::endl;
     EXPECT_EQ(figures.corrupt, 0);
     EXPECT_EQ(figures.torn, 0);
+    EXPECT_EQ(figures.older, 0);
+    EXPECT_EQ(figures.halfVisits, 0);
+    // A few in a hundred kills land inside a post: the short run in the suite
+    // may miss them all, the soak's hundreds may not.
+    if (kills >= 200) {
+        EXPECT_GT(figures.insidePost, 0) << "no kill landed inside a post";
+    }
     EXPECT_GT(states.size(), 0u) << "the sessions posted nothing";
 }
 

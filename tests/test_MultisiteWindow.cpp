@@ -259,10 +259,11 @@ TEST_F(MultisiteWindowTest, AFailedCloseKeepsTheWindowOpenAndReportsAgainAtEachA
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(errors.size(), attempt);
     }
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), u8("Sato")) << "posted before the failure";
+    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), u8("")) << "half the visit stored";
 
     db.sql(u8("ALTER TABLE \"held\" RENAME TO \"料金2\""));
     EXPECT_TRUE(form->close());
+    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), u8("Sato"));
     EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u8("夜間暴風難路")), u8("300"));
     EXPECT_EQ(errors.size(), 2);
 }

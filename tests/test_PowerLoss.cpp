@@ -1,9 +1,12 @@
-// The power fails at every write and sync of a post, of a two-post press and
-// of the checkpoint that closing the last connection runs; then the machine
+// The power fails at every write and sync of a post, of a two-post press, of
+// a two-record press in one transaction (also as a connection's first post,
+// which makes the log, and while a rollback-journal file is switched to it)
+// and of the checkpoint that closing the last connection runs; then the machine
 // comes back with only what was synced (or, torn, with half a sector of the
 // write in flight). Every record must be the one before or the one after,
 // a post that returned must have stayed, the file must pass its integrity
-// check, and the next post must work.
+// check, and the next post must work; a press's two records are both old or
+// both new.
 #include "PowerLossVfs.h"
 #include "TempDatabase.h"
 #include "VisitRecord.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 using namespace tables;
 
@@ -21,37 +25,69 @@ namespace {
 struct Scenario {
     const char* name;
     std::vector<const VisitRecord*> records;
-    bool checkpoint; // the cut comes while closing after two posts, not during a post
+    bool checkpoint;                  // the cut comes while closing after two posts, not during a post
+    bool together;                    // the posts share one database and commit as one transaction, as a window's press
+    int before = 1;                   // visits posted before the cut: 0 makes the cut post the connection's first
+    bool fromRollbackJournal = false; // the file starts in rollback-journal mode; the cut covers the switch
 };
 
 const Scenario scenarios[] = {
-    {"a post", {&feeVisit}, false},
-    {"a two-post press", {&feeVisit, &extraFeeVisit}, false},
-    {"a checkpoint", {&feeVisit, &extraFeeVisit}, true},
+    {"a post", {&feeVisit}, false, false},
+    {"a two-post press", {&feeVisit, &extraFeeVisit}, false, false},
+    {"a two-record press in one transaction", {&feeVisit, &extraFeeVisit}, false, true},
+    {"a checkpoint", {&feeVisit, &extraFeeVisit}, true, false, 2},
+    {"the first post, making the log", {&feeVisit, &extraFeeVisit}, false, true, 0},
+    {"the switch from a rollback journal and the first post", {&feeVisit, &extraFeeVisit}, false, true, 0, true},
 };
 
-std::vector<std::unique_ptr<Table>> openAll(const TempDatabase& db, const Scenario& s)
+// What a record held before the cut: nothing before its first post.
+QString oldState(const VisitRecord& r, int before)
 {
-    std::vector<std::unique_ptr<Table>> tables;
-    for (const VisitRecord* r : s.records) {
-        tables.push_back(std::make_unique<Table>(db.folder(), QString::fromUtf8(r->table)));
-        tables.back()->open();
-    }
-    return tables;
+    return before == 0 ? QStringLiteral("<no row>") : r.expected(before);
 }
 
-// Posts `visit` into every record in turn; how many of the posts returned.
-std::size_t postAll(std::vector<std::unique_ptr<Table>>& tables, const Scenario& s, int visit)
+// The records' tables, on one shared database or each on its own.
+struct Tables {
+    std::unique_ptr<Database> shared;
+    std::vector<std::unique_ptr<Table>> tables;
+};
+
+Tables openAll(const TempDatabase& db, const Scenario& s)
 {
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        s.records[i]->write(*tables[i], visit);
+    Tables t;
+    if (s.together)
+        t.shared = std::make_unique<Database>(db.folder());
+    for (const VisitRecord* r : s.records) {
+        const QString name = QString::fromUtf8(r->table);
+        t.tables.push_back(t.shared ? std::make_unique<Table>(*t.shared, name)
+                                    : std::make_unique<Table>(db.folder(), name));
+        t.tables.back()->open();
+    }
+    return t;
+}
+
+// Posts `visit` into every record in turn; how many of the posts returned
+// (in one transaction: all when it committed, else none).
+std::size_t postAll(Tables& t, const Scenario& s, int visit)
+{
+    std::optional<Database::Transaction> transaction;
+    if (t.shared)
+        transaction.emplace(*t.shared);
+    for (std::size_t i = 0; i < t.tables.size(); ++i) {
+        s.records[i]->write(*t.tables[i], visit);
         try {
-            tables[i]->post();
+            t.tables[i]->post();
         } catch (const DatabaseError&) {
-            return i;
+            return transaction ? 0 : i;
         }
     }
-    return tables.size();
+    try {
+        if (transaction)
+            transaction->commit();
+    } catch (const DatabaseError&) {
+        return 0;
+    }
+    return t.tables.size();
 }
 
 TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
@@ -65,15 +101,29 @@ TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
                 SCOPED_TRACE(testing::Message() << s.name << (loss == PowerLossVfs::Loss::Torn ? ", torn" : "")
                                                 << ", power lost at write or sync " << nth);
                 TempDatabase db;
-                const int before = s.checkpoint ? 2 : 1;
+                if (s.fromRollbackJournal)
+                    db.sql(QStringLiteral("PRAGMA journal_mode=DELETE"));
+                const int before = s.before;
                 std::size_t returned = 0;
                 {
-                    auto tables = openAll(db, s);
+                    if (s.fromRollbackJournal) {
+                        vfs.settle();
+                        vfs.cutAt(nth, loss);
+                    }
+                    auto tables = s.fromRollbackJournal ? Tables{} : openAll(db, s);
+                    try {
+                        if (s.fromRollbackJournal)
+                            tables = openAll(db, s);
+                    } catch (const DatabaseError&) {
+                        // the power went while the file was being switched
+                    }
                     for (int visit = 1; visit <= before; ++visit)
-                        ASSERT_EQ(postAll(tables, s, visit), tables.size());
-                    vfs.settle();
-                    vfs.cutAt(nth, loss);
-                    if (!s.checkpoint)
+                        ASSERT_EQ(postAll(tables, s, visit), tables.tables.size());
+                    if (!s.fromRollbackJournal) {
+                        vfs.settle();
+                        vfs.cutAt(nth, loss);
+                    }
+                    if (!s.checkpoint && tables.tables.size() == s.records.size())
                         returned = postAll(tables, s, 2);
                 } // the last connection closes: checkpoint, and the log goes
                 const bool cut = vfs.cut();
@@ -84,6 +134,16 @@ TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
                 ++cutsInThisCase;
 
                 EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
+                if (s.together) {
+                    QStringList held, old, made;
+                    for (const VisitRecord* r : s.records) {
+                        held << r->stored(db);
+                        old << oldState(*r, before);
+                        made << r->expected(2);
+                    }
+                    EXPECT_TRUE(held == old || held == made)
+                        << "half a visit survived the power cut: " << held.join(u" beside ").toStdString();
+                }
                 for (std::size_t i = 0; i < s.records.size(); ++i) {
                     const VisitRecord& r = *s.records[i];
                     SCOPED_TRACE(r.table);
@@ -91,10 +151,10 @@ TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
                     if (s.checkpoint || i < returned)
                         EXPECT_EQ(stored.toStdString(), r.expected(2).toStdString()) << "a stored post was lost";
                     else
-                        EXPECT_TRUE(stored == r.expected(1) || stored == r.expected(2)) << stored.toStdString();
+                        EXPECT_TRUE(stored == oldState(r, before) || stored == r.expected(2)) << stored.toStdString();
                 }
                 auto again = openAll(db, s);
-                EXPECT_EQ(postAll(again, s, 3), again.size()) << "the next post failed";
+                EXPECT_EQ(postAll(again, s, 3), again.tables.size()) << "the next post failed";
                 for (const VisitRecord* r : s.records)
                     EXPECT_EQ(r->stored(db).toStdString(), r->expected(3).toStdString());
             }

@@ -113,6 +113,69 @@ TEST_F(WindowFaults, EveryFailingWriteOfAPressLeavesOldOrPostedRecordsAndTheNext
     std::cout << "window faults: " << injected << " failing writes or syncs injected into presses" << std::endl;
 }
 
+// The presses that change both records of a visit store both or neither
+// under every failing write or sync: never the fee record new beside the
+// extra-fee record old. The failure is reported, both records stay in edit
+// state, and the same press again stores both.
+TEST_F(WindowFaults, APressChangingBothRecordsStoresBothOrNeither)
+{
+    int injected = 0;
+    for (const Program* program : bothPrograms) {
+        for (const char* button : {program->reset, program->calculate}) {
+            SCOPED_TRACE(testing::Message() << program->name << " " << button);
+            const auto visit = [&](const QString& folder) {
+                ASSERT_NO_FATAL_FAILURE(startVisit(*program, folder));
+                press(program->feeButtons[1]); // the extra-fee record holds a splint
+                // ... and an amount typed into one of its boxes, still to be stored
+                type(program == &multisite ? "DBEdit25" : "DBEdit2", u8("700"));
+                ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+            };
+            std::map<QString, QString> before, after;
+            {
+                TempDatabase db;
+                ASSERT_NO_FATAL_FAILURE(visit(db.folder()));
+                before = storedRecords(db.folder());
+                press(button);
+                after = storedRecords(db.folder());
+                ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+                for (const auto& [table, state] : after)
+                    ASSERT_NE(state, before.at(table)) << table.toStdString() << " is not changed by the press";
+            }
+            int failed = 0;
+            for (int nth = 1; nth < 200; ++nth) {
+                SCOPED_TRACE(testing::Message() << "failing write or sync " << nth);
+                TempDatabase db;
+                ASSERT_NO_FATAL_FAILURE(visit(db.folder()));
+                vfs.failAt(nth);
+                press(button);
+                const bool hit = vfs.failed();
+                vfs.failAt(0);
+                const auto stored = storedRecords(db.folder());
+                if (!hit) {
+                    EXPECT_EQ(stored, after);
+                    break;
+                }
+                ++failed;
+                EXPECT_TRUE(stored == before || stored == after) << "half a visit stored";
+                ASSERT_FALSE(errors.isEmpty()) << "a failed press went unreported";
+                errors.clear();
+                if (stored == before) {
+                    for (tables::Table* t : records())
+                        EXPECT_NE(t->state(), tables::Table::State::Browse)
+                            << t->name().toStdString() << " dropped its edit";
+                }
+                press(button);
+                EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+                EXPECT_EQ(storedRecords(db.folder()), after) << "the next press did not store both";
+            }
+            EXPECT_GT(failed, 1) << "no fault reached the press";
+            injected += failed;
+        }
+    }
+    std::cout << "window faults: " << injected << " failing writes or syncs in presses changing both records"
+              << std::endl;
+}
+
 // A data folder gone wrong in one way, and what the operator is told to do.
 struct Environment {
     const char* name;

@@ -1,6 +1,7 @@
 #include "tools/InitDb.h"
-#include "platform/PrivateFile.h"
+#include "tables/Database.h"
 #include "tables/Error.h"
+#include "tables/PrivateFolders.h"
 #include "tables/Schema.h"
 #include "tables/Table.h"
 
@@ -12,8 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <set>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -31,35 +32,6 @@ using tables::ConversionError;
 using tables::DatabaseError;
 
 namespace {
-QByteArray quoted(const char* identifier)
-{
-    return '"' + QByteArray(identifier).replace('"', "\"\"") + '"';
-}
-
-QByteArray createStatement(const char* table, std::span<const tables::FieldDef> fields)
-{
-    QByteArray sql = "CREATE TABLE " + quoted(table) + " (";
-    bool first = true;
-    for (const auto& f : fields) {
-        sql += (first ? "" : ", ") + quoted(f.name) + ' ' + f.declaredType().toUtf8();
-        first = false;
-    }
-    return sql + ")";
-}
-
-void check(sqlite3* db, int rc, const QString& path, bool creating = true)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_DONE)
-        return;
-    // SQLite's own text is English: it follows as a detail for whoever helps.
-    throw DatabaseError(
-        (creating ? QStringLiteral("データベース %1 を作れません。フォルダに書き込めるか、ディスクに空きがあるかを"
-                                   "確かめてください。（詳細: %2）")
-                  : QStringLiteral("データベース %1 に書き込めません。何も変更していません。画面を閉じてから、"
-                                   "ディスクに空きがあるかを確かめてもう一度実行してください。（詳細: %2）"))
-            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sqlite3_errmsg(db))));
-}
-
 void writePrices(const QString& folder, const PriceList& prices)
 {
     tables::Table base(folder, QString::fromUtf8(tables::schema::BaseFeeTable));
@@ -139,101 +111,38 @@ std::vector<TableRecord> tableRecords(const Records& r)
             {s::BaseFeeTable, s::baseFeeFields(), r.baseFee}};
 }
 
-void bindValue(sqlite3_stmt* st, int n, const tables::Field::Value& v)
+// Makes each table's working record exactly the given one, every field the
+// schema names, in one transaction: all are stored or, on a failure, none.
+// A new database keeps a table without a record empty.
+void writeRecords(tables::Database& db, const Records& records, bool creating)
 {
-    if (const auto* d = std::get_if<double>(&v))
-        sqlite3_bind_double(st, n, *d);
-    else if (const auto* i = std::get_if<std::int64_t>(&v))
-        sqlite3_bind_int64(st, n, *i);
-    else if (const auto* t = std::get_if<QString>(&v))
-        sqlite3_bind_text(st, n, t->toUtf8().constData(), -1, SQLITE_TRANSIENT);
-    else if (const auto* date = std::get_if<QDate>(&v))
-        sqlite3_bind_text(st, n, date->toString(Qt::ISODate).toUtf8().constData(), -1, SQLITE_TRANSIENT);
-    else
-        sqlite3_bind_null(st, n);
-}
-
-// Writes every field of the table's working record: an UPDATE of the row
-// with the lowest rowid, or an INSERT when the table has none.
-void writeRecord(sqlite3* db, const TableRecord& t, const QString& path, bool creating = true)
-{
-    QByteArray set, cols, params;
-    int n = 0;
-    for (const auto& f : t.fields) {
-        const QByteArray sep = n ? ", " : "";
-        const QByteArray param = '?' + QByteArray::number(++n);
-        set += sep + quoted(f.name) + " = " + param;
-        cols += sep + quoted(f.name);
-        params += sep + param;
-    }
-    const QByteArray table = quoted(t.table);
-    for (const QByteArray& sql :
-         {"UPDATE " + table + " SET " + set + " WHERE rowid = (SELECT min(rowid) FROM " + table + ")",
-          "INSERT INTO " + table + " (" + cols + ") VALUES (" + params + ")"}) {
-        sqlite3_stmt* st = nullptr;
-        check(db, sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), path, creating);
-        n = 0;
+    tables::Database::Transaction transaction(db);
+    std::vector<std::unique_ptr<tables::Table>> tables;
+    for (const TableRecord& t : tableRecords(records)) {
+        if (creating && t.record.empty())
+            continue;
+        auto& table = *tables.emplace_back(std::make_unique<tables::Table>(db, QString::fromUtf8(t.table)));
+        table.setFieldDefs(t.fields);
+        table.open();
+        table.edit();
         for (const auto& f : t.fields) {
             const auto it = t.record.find(f.qname());
-            bindValue(st, ++n, it == t.record.end() ? tables::Field::Value{} : it->second);
+            table.fieldByName(f.qname()).setValue(it == t.record.end() ? tables::Field::Value{} : it->second);
         }
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        check(db, rc, path, creating);
-        if (sqlite3_changes(db) > 0)
-            return;
+        table.post();
     }
+    transaction.commit();
 }
 
 QString databasePath(const QString& folder)
 {
-    return QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
+    return tables::Database::pathIn(folder);
 }
 
-// Builds the database beside the final name and renames it over that name
-// at the end, so a crash or a failure never leaves a half-made database
-// there, and a link planted at the name is replaced, never written through.
+// The database appears complete, with its records, or not at all.
 bool create(const QString& folder, const Records& records)
 {
-    const QString path = databasePath(folder);
-    // A link to a database is that database; only a dangling one is replaced.
-    if (QFileInfo::exists(path))
-        return false;
-    makePrivateFolders(folder);
-
-    // SQLite gives the log and shared-memory files the database's own mode:
-    // the temporary file is 0600 from the start, so all three stay private.
-    platform::PrivateFile temp(path);
-    if (!temp.error().isEmpty())
-        throw DatabaseError(QStringLiteral("データベース %1 を作れません。（詳細: %2）")
-                                .arg(QDir::toNativeSeparators(path), temp.error()));
-    sqlite3* db = nullptr;
-    try {
-        check(db,
-              sqlite3_open_v2(QFile::encodeName(temp.tempPath()).constData(), &db,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr),
-              path);
-        QByteArray sql = "PRAGMA synchronous=FULL; BEGIN; ";
-        for (const auto& t : tableRecords(records))
-            sql += createStatement(t.table, t.fields) + "; ";
-        check(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), path);
-        for (const auto& t : tableRecords(records))
-            if (!t.record.empty())
-                writeRecord(db, t, path);
-        check(db, sqlite3_exec(db, "COMMIT; PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), path);
-        // Closing the last connection folds the log into the file and removes
-        // it, so the rename below moves the whole database.
-        check(db, sqlite3_close(db), path);
-        db = nullptr;
-    } catch (...) {
-        if (db)
-            sqlite3_close(db);
-        throw;
-    }
-    if (!temp.commit())
-        throw DatabaseError(QStringLiteral("データベース %1 を作れません。（詳細: %2）")
-                                .arg(QDir::toNativeSeparators(path), temp.error()));
-    return true;
+    return tables::Database::create(folder, [&](tables::Database& db) { writeRecords(db, records, true); });
 }
 
 } // namespace
@@ -274,21 +183,13 @@ void storeRecords(const QString& folder, const Records& records)
 {
     if (create(folder, records))
         return;
-    const QString path = databasePath(folder);
-    sqlite3* db = nullptr;
+    tables::Database db(folder);
     try {
-        check(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), path, false);
-        sqlite3_busy_timeout(db, tables::Table::busyTimeoutMs);
-        check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr), path, false);
-        for (const auto& t : tableRecords(records))
-            writeRecord(db, t, path, false);
-        check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), path, false);
-    } catch (...) {
-        if (db)
-            sqlite3_close(db); // an open transaction is rolled back
-        throw;
+        writeRecords(db, records, false);
+    } catch (const tables::Error& e) {
+        throw DatabaseError(QStringLiteral("データファイル %1 に書き込めません。何も変更していません: %2")
+                                .arg(QDir::toNativeSeparators(db.path()), e.message()));
     }
-    check(db, sqlite3_close(db), path, false);
 }
 
 QString exportPrices(const QString& folder)
@@ -311,18 +212,7 @@ QString exportPrices(const QString& folder)
 
 void makePrivateFolders(const QString& path)
 {
-    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
-    QStringList missing;
-    for (QString p = absolute; !QFileInfo::exists(p); p = QFileInfo(p).path())
-        missing.prepend(p);
-    for (const QString& p : missing) {
-        const QByteArray native = QFile::encodeName(p);
-        // chmod after mkdir: the umask may take bits from mkdir's 0700 (or, at
-        // 0777, all of them); nothing here was anyone else's.
-        if ((::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) || ::chmod(native.constData(), 0700) != 0)
-            throw DatabaseError(QStringLiteral("データフォルダ %1 を作れません。（詳細: %2）")
-                                    .arg(QDir::toNativeSeparators(p), QString::fromLocal8Bit(std::strerror(errno))));
-    }
+    tables::makePrivateFolders(path);
 }
 
 QStringList exposureWarnings(const QString& root, const QString& folder)

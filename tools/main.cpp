@@ -4,8 +4,10 @@
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
 #include "platform/PrivateFile.h"
+#include "platform/SingleInstance.h"
 #include "platform/Trust.h"
 #include "receipt/Clinic.h"
+#include "tables/Database.h"
 #include "tables/Error.h"
 #include "tables/Schema.h"
 #include "tools/ImportCommand.h"
@@ -32,6 +34,8 @@ void complain(const QString& text)
 const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [--clinic ファイル]\n"
                            "        harunire-initdb --export-prices [ファイル]\n"
                            "        harunire-initdb --import フォルダ [--dry-run] [--replace]\n"
+                           "        harunire-initdb --backup [ファイル]\n"
+                           "        harunire-initdb --restore ファイル\n"
                            "\n"
                            "データフォルダの sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
                            "（捻挫打撲基料金には見本の料金表が入ります）。すでにあるデータベースはそのまま使い、\n"
@@ -53,6 +57,12 @@ const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [
                            "  --dry-run               --import で入る内容と、いまの記録との違いを項目ごとに\n"
                            "                          表示するだけで、何も変えません。\n"
                            "  --replace               すでに記録があっても --import で置き換えます。\n"
+                           "  --backup [ファイル]     画面を開いたままでもデータベースの写しを作り、検査してから\n"
+                           "                          そのパスを表示します（ファイルを省くと\n"
+                           "                          データフォルダの backup/tables-年月日-時分秒.sqlite3）。\n"
+                           "  --restore ファイル      バックアップをデータベースに戻します。どちらの画面も\n"
+                           "                          閉じてから実行してください。いまのデータベースは先に\n"
+                           "                          データフォルダの backup に残します。\n"
                            "  --help                  この説明を表示します。\n"
                            "  --version               バージョンを表示します。\n"
                            "\n"
@@ -112,6 +122,31 @@ int exportPrices(const QString& folder, const QString& file)
     return 0;
 }
 
+int backup(const QString& folder, const QString& file)
+{
+    tables::Database db(folder);
+    const QString made = file.isEmpty() ? db.backupNow() : (db.backupTo(file), file);
+    say(QStringLiteral("バックアップを作りました: %1").arg(QDir::toNativeSeparators(made)));
+    return 0;
+}
+
+// The desk's lock keeps both windows shut while the database is replaced.
+int restore(const QString& folder, const QString& file)
+{
+    platform::SingleInstance desk(QStringLiteral("harunire-initdb"));
+    if (!desk.acquire()) {
+        complain(QStringLiteral("画面（multisite か sprainentry）が開いています。閉じてからもう一度実行してください。"
+                                "何も変更していません。"));
+        return 1;
+    }
+    tables::Database db(folder);
+    const QString kept = db.restoreFrom(file);
+    if (!kept.isEmpty())
+        say(QStringLiteral("それまでのデータベースを %1 に残しました。").arg(QDir::toNativeSeparators(kept)));
+    say(QStringLiteral("%1 を %2 に戻しました。").arg(file, QDir::toNativeSeparators(db.path())));
+    return 0;
+}
+
 void installClinic(const QString& folder, const QString& clinicFile)
 {
     const QString clinic = receipt::clinicFileFor(folder);
@@ -132,6 +167,8 @@ int main(int argc, char** argv)
     QString pricesFile;
     QString clinicFile;
     std::optional<QString> exportFile;
+    std::optional<QString> backupFile;
+    QString restoreFile;
     tools::ImportOptions import;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
@@ -143,8 +180,10 @@ int main(int argc, char** argv)
             return 0;
         }
         // The options that take a file or folder, and what it names.
-        const std::pair<const char*, QString*> valued[] = {
-            {"--prices", &pricesFile}, {"--clinic", &clinicFile}, {"--import", &import.source}};
+        const std::pair<const char*, QString*> valued[] = {{"--prices", &pricesFile},
+                                                           {"--clinic", &clinicFile},
+                                                           {"--import", &import.source},
+                                                           {"--restore", &restoreFile}};
         bool taken = false;
         for (const auto& [option, value] : valued) {
             if (args[i] != QLatin1String(option))
@@ -160,6 +199,10 @@ int main(int argc, char** argv)
             exportFile = i + 1 < args.size() && !args[i + 1].startsWith(u'-') ? args[++i] : QString();
             continue;
         }
+        if (args[i] == u"--backup" && !backupFile) {
+            backupFile = i + 1 < args.size() && !args[i + 1].startsWith(u'-') ? args[++i] : QString();
+            continue;
+        }
         if (args[i] == u"--dry-run" || args[i] == u"--replace") {
             (args[i] == u"--dry-run" ? import.dryRun : import.replace) = true;
             continue;
@@ -167,17 +210,23 @@ int main(int argc, char** argv)
         return usageError(QStringLiteral("「%1」は使えません。").arg(args[i]));
     }
     const bool importing = !import.source.isEmpty();
-    // Each of --export-prices and --import is a command of its own: what it
-    // would leave unread must not pass as done.
+    const bool restoring = !restoreFile.isEmpty();
     if ((import.dryRun || import.replace) && !importing)
         return usageError(
             QStringLiteral("%1 は --import と一緒に使います。").arg(import.dryRun ? u"--dry-run" : u"--replace"));
-    const QString command = exportFile ? QStringLiteral("--export-prices") : QStringLiteral("--import");
-    if (exportFile && importing)
-        return usageError(QStringLiteral("--export-prices と --import は一緒に使えません。"));
-    if ((exportFile || importing) && (!pricesFile.isEmpty() || !clinicFile.isEmpty()))
+    // Each of --export-prices, --import, --backup and --restore is a command
+    // of its own: what it would leave unread must not pass as done.
+    QStringList commands;
+    for (const auto& [given, option] :
+         {std::pair{exportFile.has_value(), "--export-prices"}, std::pair{importing, "--import"},
+          std::pair{backupFile.has_value(), "--backup"}, std::pair{restoring, "--restore"}})
+        if (given)
+            commands << QString::fromLatin1(option);
+    if (commands.size() > 1)
+        return usageError(QStringLiteral("%1 と %2 は一緒に使えません。").arg(commands[0], commands[1]));
+    if (commands.size() == 1 && (!pricesFile.isEmpty() || !clinicFile.isEmpty()))
         return usageError(QStringLiteral("%1 と %2 は一緒に使えません。")
-                              .arg(command, pricesFile.isEmpty() ? u"--clinic" : u"--prices"));
+                              .arg(commands[0], pricesFile.isEmpty() ? u"--clinic" : u"--prices"));
 
     // Nothing is created, read or linked in a data folder another account
     // could change.
@@ -186,8 +235,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString folder = platform::databaseFolder();
-    const QString file =
-        QDir::toNativeSeparators(QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile)));
+    const QString file = QDir::toNativeSeparators(tables::Database::pathIn(folder));
     if (importing) {
         QTextStream out(stdout), err(stderr);
         import.folder = folder;
@@ -196,6 +244,10 @@ int main(int argc, char** argv)
     try {
         if (exportFile)
             return exportPrices(folder, *exportFile);
+        if (backupFile)
+            return backup(folder, *backupFile);
+        if (restoring)
+            return restore(folder, restoreFile);
         if (pricesFile.isEmpty()) {
             if (tools::createDatabase(folder))
                 say(QStringLiteral("データベース %1 を作りました。").arg(file));

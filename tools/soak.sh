@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The long run of the crash and fuzz tests, on demand: KILLS SIGKILLs of real
 # sessions (half in each program, both at once), then each fuzz target for
-# FUZZ_SECONDS. Prints the corrupt or torn records found (goal: 0) and exits
+# FUZZ_SECONDS. Prints the corrupt or torn records, records older than one a
+# finished step stored, and half visits found (goal: 0 each), and exits
 # non-zero when there are any or the fuzzers find a failing input.
 # Usage: tools/soak.sh [KILLS] [FUZZ_SECONDS]   (defaults 1000 and 300)
 # SOAK_BUILD_DIR picks the build folder (default build-soak).
@@ -26,11 +27,14 @@ done
 failed=0
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 
-# Lines such as "crash-safety multisite: kills 500, inside a post 370, corrupt 0, torn 0".
+# Lines such as "crash-safety multisite: kills 500, inside a post 370, corrupt 0, torn 0, older 0,
+# half visits 0".
 cat "$build"/soak-*.log | grep '^crash-safety' || true
-read -r total inside corrupt torn < <(cat "$build"/soak-*.log | awk -F'[ ,]+' '/^crash-safety/ {
-  k += $4; i += $8; c += $10; t += $12 } END { print k + 0, i + 0, c + 0, t + 0 }')
-echo "soak: $total kills ($inside inside a post); corrupt or torn records found: $((corrupt + torn))"
+read -r total inside corrupt torn older half < <(cat "$build"/soak-*.log | awk -F'[ ,]+' '/^crash-safety/ {
+  k += $4; i += $8; c += $10; t += $12; o += $14; h += $17 } END { print k + 0, i + 0, c + 0, t + 0, o + 0, h + 0 }')
+echo "soak: $total kills ($inside inside a post); corrupt or torn records found: $((corrupt + torn));" \
+  "records older than one stored: $older; half visits: $half"
+torn=$((torn + older + half))
 if ((failed)); then
   grep -h -B2 -A8 'Failure' "$build"/soak-*.log | head -60 >&2 || true
 fi

@@ -1,6 +1,7 @@
 #include "widgets/Handlers.h"
 
 #include "platform/ErrorBox.h"
+#include "tables/Database.h"
 
 #include <QMetaMethod>
 #include <QPushButton>
@@ -18,7 +19,39 @@ bool isHandledButton(const QString& name)
 }
 } // namespace
 
-void connectHandlers(QObject* form, QWidget* parent, const WiredButton& wired)
+bool guardedTransaction(QWidget* parent, tables::Database* database, const std::function<void()>& fn)
+{
+    return platform::guarded(parent, [&] {
+        if (!database)
+            return fn();
+        tables::Database::Transaction transaction(*database);
+        try {
+            fn();
+        } catch (...) {
+            // A failed write has rolled the transaction back already; any
+            // other stop keeps what was posted before it.
+            transaction.commit();
+            throw;
+        }
+        transaction.commit();
+    });
+}
+
+bool closeStored(QWidget* window, tables::Database& database, const std::function<void()>& formClose)
+{
+    if (!guardedTransaction(window, &database, formClose))
+        return false;
+    database.closingBackup();
+    return true;
+}
+
+void reportBackupFailure(QWidget* window, tables::Database& database)
+{
+    if (const auto why = database.takeBackupFailure())
+        platform::showError(window, *why);
+}
+
+void connectHandlers(QObject* form, QWidget* parent, const WiredButton& wired, tables::Database* database)
 {
     const QMetaObject* meta = form->metaObject();
     for (QPushButton* button : parent->findChildren<QPushButton*>()) {
@@ -28,8 +61,9 @@ void connectHandlers(QObject* form, QWidget* parent, const WiredButton& wired)
         const int index = meta->indexOfSlot(slot.constData());
         if (index < 0 && wired) {
             if (std::function<void()> action = wired(button->objectName())) {
-                QObject::connect(button, &QPushButton::clicked, form,
-                                 [parent, action = std::move(action)] { platform::guarded(parent, action); });
+                QObject::connect(button, &QPushButton::clicked, form, [parent, database, action = std::move(action)] {
+                    guardedTransaction(parent, database, action);
+                });
                 continue;
             }
         }
@@ -39,8 +73,8 @@ void connectHandlers(QObject* form, QWidget* parent, const WiredButton& wired)
             continue;
         }
         const QMetaMethod handler = meta->method(index);
-        QObject::connect(button, &QPushButton::clicked, form, [form, parent, handler] {
-            platform::guarded(parent, [&] { handler.invoke(form, Qt::DirectConnection); });
+        QObject::connect(button, &QPushButton::clicked, form, [form, parent, handler, database] {
+            guardedTransaction(parent, database, [&] { handler.invoke(form, Qt::DirectConnection); });
         });
     }
 }

@@ -7,6 +7,9 @@
 
 class QObject;
 class QWidget;
+namespace tables {
+class Database;
+}
 
 namespace widgets {
 
@@ -20,7 +23,24 @@ using WiredButton = std::function<std::function<void()>(const QString& button)>;
 // the error box's parent: a handler that throws stops there and the window
 // shows the error. A button with neither is a fault of the form (an
 // assertion; a critical log line in release).
-void connectHandlers(QObject* form, QWidget* parent, const WiredButton& wired = {});
+//
+// With a database, each click is also one transaction of it: a press that
+// posts both records stores them together, with one sync. A post that fails
+// stores neither and leaves both in edit state for the next press; a handler
+// stopped by anything else keeps what it had posted, as each post would.
+void connectHandlers(QObject* form, QWidget* parent, const WiredButton& wired = {},
+                     tables::Database* database = nullptr);
+
+// One handler run that way: guarded, and one transaction of `database`
+// (none without one). Returns true when fn ran to its end and was stored.
+bool guardedTransaction(QWidget* parent, tables::Database* database, const std::function<void()>& fn);
+
+// A window's closing: its FormClose run that way and, once that stored, the
+// day's backup, which never keeps the window open. True when it stored.
+bool closeStored(QWidget* window, tables::Database& database, const std::function<void()>& formClose);
+// At start: the error box tells of an automatic backup that failed when a
+// window last closed.
+void reportBackupFailure(QWidget* window, tables::Database& database);
 
 // The fee buttons of `window`'s wiring table, each running `press` with its
 // row; commands keep their ButtonNClick slots.
