@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,7 +259,7 @@ void Table::open()
 
 bool Table::folderReadOnly() const
 {
-    return ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(m_folder).constData(), W_OK | X_OK, AT_EACCESS) != 0;
 }
 
 // In a folder nobody can write, the log's index cannot be made, so SQLite
