@@ -83,14 +83,12 @@ constexpr std::array<const char*, 3> treatmentFields{FeeField("施療料1"), Fee
 // The insured fees of the fee record besides the initial treatments.
 constexpr const char* visitFeeFields[] = {FeeField("初検料"), FeeField("再検料"), FeeField("初検時相談支援料"),
                                           FeeField("施術情報提供料")};
-constexpr const char* timeAndTravelFees[] = {FeeField("休日加算"), FeeField("時間外加算"), FeeField("深夜加算"),
-                                             FeeField("往療料")};
+constexpr const char* travelFee = FeeField("往療料");
 constexpr const char* aftercareFees[] = {FeeField("後療料1"), FeeField("温罨法料1"), FeeField("電療料1"),
                                          FeeField("後療料2"), FeeField("温罨法料2"), FeeField("電療料2"),
                                          FeeField("後療料3"), FeeField("温罨法料3"), FeeField("電療料3")};
 constexpr const char* coldCompressFees[] = {FeeField("冷罨法料1"), FeeField("冷罨法料2"), FeeField("冷罨法料3")};
 constexpr const char* extraFees[] = {ExtraFeeField("金属副子"), ExtraFeeField("夜間暴風難路")};
-constexpr const char* timeSurcharges[] = {FeeField("深夜加算"), FeeField("時間外加算"), FeeField("休日加算")};
 
 // The text of a box as an amount; an empty box is no amount.
 Currency amountIn(const QString& text)
@@ -117,12 +115,13 @@ std::vector<FieldWrite> calculate(const CalculationInput& in)
     const Currency outsideInsurance = amountIn(in.outsideInsurance);
     const Currency extra = sum(in.record, Record::ExtraFee, extraFees);
     const Currency insuredTotal =
-        sum(in.record, Record::Fee, visitFeeFields) + extra + sum(in.record, Record::Fee, timeAndTravelFees)
-        + sum(in.record, Record::Fee, aftercareFees) + std::accumulate(treatments.begin(), treatments.end(), Currency())
+        sum(in.record, Record::Fee, visitFeeFields) + extra + sum(in.record, Record::Fee, timeSurchargeFields)
+        + in.record(Record::Fee, travelFee).value_or(Currency()) + sum(in.record, Record::Fee, aftercareFees)
+        + std::accumulate(treatments.begin(), treatments.end(), Currency())
         + sum(in.record, Record::Fee, coldCompressFees);
     const Currency copayment = in.rate.copayment(insuredTotal);
     const Currency counter = copayment + outsideInsurance;
-    const Currency otherSurcharges = extra + sum(in.record, Record::Fee, timeSurcharges);
+    const Currency otherSurcharges = extra + sum(in.record, Record::Fee, timeSurchargeFields);
     return {
         {Record::Fee, treatmentFields[0], treatments[0]},
         {Record::Fee, treatmentFields[1], treatments[1]},
@@ -155,7 +154,6 @@ constexpr const char* visitAndSiteFees[] = {
     FeeField("温罨法料1"), FeeField("温罨法料2"),        FeeField("温罨法料3"), FeeField("電療料1"),
     FeeField("電療料2"),   FeeField("電療料3"),
 };
-constexpr const char* timeSurchargeFees[] = {FeeField("深夜加算"), FeeField("休日加算"), FeeField("時間外加算")};
 
 } // namespace
 
@@ -176,7 +174,7 @@ std::vector<FieldWrite> calculate(const CalculationInput& in)
         in.nightStormApplied ? travel : in.record(Record::ExtraFee, ExtraFeeField("夜間暴風難路")).value_or(Currency());
     const Currency otherSurcharges = nightStorm
                                      + in.record(Record::ExtraFee, ExtraFeeField("金属副子")).value_or(Currency())
-                                     + sum(in.record, Record::Fee, timeSurchargeFees);
+                                     + sum(in.record, Record::Fee, timeSurchargeFields);
     const Currency insuredTotal = sum(in.record, Record::Fee, visitAndSiteFees) + travel
                                   + in.record(Record::Fee, FeeField("施術情報提供料")).value_or(Currency())
                                   + otherSurcharges;

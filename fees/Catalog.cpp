@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 
@@ -73,11 +74,20 @@ const char* quoted(const char* caption)
     return keep("「" + str(caption) + "」");
 }
 
-const char* captionOf(Window window, int button)
+// The button whose own indicator is `indicator`. Every indicator a text names
+// has one: a rule table naming another is a fault of this build, which the
+// catalog's tests meet before any help is made from it.
+const ButtonRow& lighting(Window window, int indicator)
 {
-    const std::string name = "Button" + std::to_string(button);
-    const ButtonRow* row = findButton(window, name.c_str());
-    return row ? row->caption : "";
+    for (const ButtonRow& row : buttonRows(window))
+        if (indicator != 0 && indicatorOf(window, row) == indicator)
+            return row;
+    throw std::logic_error("no button of the window applies indicator " + std::to_string(indicator));
+}
+
+const char* captionOf(Window window, int indicator)
+{
+    return lighting(window, indicator).caption;
 }
 
 std::string siteText(int site)
@@ -212,8 +222,8 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
         addAll(rule.withdraws, site.aftercareFields);
         rule.conditions.push_back(keep("価格を" + siteBox(s) + "に入れ、計算で" + treatment + "に加える。"));
         if (site.heldByReexamination)
-            rule.conditions.push_back(
-                keep(str(quoted(captionOf(Window::Multisite, 104))) + "が適用中のときは欄に価格を入れない。"));
+            rule.conditions.push_back(keep(str(quoted(captionOf(Window::Multisite, m::shape::Reexamination)))
+                                           + "が適用中のときは欄に価格を入れない。"));
         break;
     }
     case Family::ColdCompress: {
@@ -221,7 +231,7 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
         rule.charges.push_back(from(c.cold, c.cold));
         rule.withdraws = {c.warm, c.electro};
         rule.conditions = {twoWay,
-                           keep(eitherOf(Window::Multisite, std::array{78 + s - 1, 99 + s - 1})
+                           keep(eitherOf(Window::Multisite, std::array{c.sprainShape, c.longTermShape})
                                 + "が適用中のときは冷罨法料を空にするだけ。"),
                            emptyPriceStaysEmpty};
         break;
@@ -230,10 +240,10 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
         const m::AftercareColumn& c = m::aftercareColumns()[std::size_t(s - 1)];
         rule.charges = {from(c.warm, c.warm), from(c.electro, c.electro)};
         rule.withdraws = {c.cold, keep(siteBox(s))};
-        rule.conditions = {
-            twoWay,
-            keep(str(quoted(captionOf(Window::Multisite, 99 + s - 1))) + "が適用中なら" + c.aftercare + "も空にする。"),
-            emptyPriceStaysEmpty};
+        rule.conditions = {twoWay,
+                           keep(str(quoted(captionOf(Window::Multisite, c.longTermShape))) + "が適用中なら"
+                                + c.aftercare + "も空にする。"),
+                           emptyPriceStaysEmpty};
         break;
     }
     case Family::SprainAftercare: {
@@ -241,8 +251,8 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
         rule.charges.push_back(from(c.aftercare, c.aftercare));
         rule.withdraws = {c.cold, keep(siteBox(s))};
         rule.conditions = {twoWay,
-                           keep(str(quoted(captionOf(Window::Multisite, 99 + s - 1))) + "が適用中ならそれを取り消し、"
-                                + c.warm + "と" + c.electro + "を空にする。"),
+                           keep(str(quoted(captionOf(Window::Multisite, c.longTermShape)))
+                                + "が適用中ならそれを取り消し、" + c.warm + "と" + c.electro + "を空にする。"),
                            emptyPriceStaysEmpty};
         break;
     }
@@ -263,8 +273,8 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
         rule.charges.push_back(keep(charge));
         rule.withdraws = {keep(siteBox(s))};
         rule.conditions = {"押すたびに金額を書き直す。取り消しはしない。",
-                           keep(str(quoted(captionOf(Window::Multisite, 99 + s - 1))) + "が適用中ならそれを取り消し、"
-                                + c.warm + "と" + c.electro + "を空にする。"),
+                           keep(str(quoted(captionOf(Window::Multisite, c.longTermShape)))
+                                + "が適用中ならそれを取り消し、" + c.warm + "と" + c.electro + "を空にする。"),
                            c.fracturePercent ? emptyPriceIsZero : emptyPriceStaysEmpty};
         break;
     }
@@ -283,27 +293,29 @@ void explainMultisite(const ButtonRow& row, ButtonRule& rule)
         break;
     }
     case Family::TravelBand:
-        rule.charges.push_back(from("往療料", m::travelBandPrices[std::size_t(row.row)]));
-        addAll(rule.withdraws, m::timeSurchargeFields);
+        rule.charges.push_back(from(m::travelGroup().field, m::travelGroup().buttons[std::size_t(row.row)].price));
+        addAll(rule.withdraws, timeSurchargeFields);
         rule.conditions = {twoWay, "ほかの距離の往療料は取り消す。",
                            "夜間暴風難路が適用中なら、新しい往療料を夜間暴風難路にも書く。",
                            "取り消すときは往療料と夜間暴風難路を空にする。", emptyPriceIsZero};
         break;
     case Family::TimeSurcharge: {
-        const char* own = m::timeSurchargeFields[std::size_t(row.row)];
+        const char* own = timeSurchargeFields[std::size_t(row.row)];
         rule.charges.push_back(from(own, own));
-        for (const char* other : m::timeSurchargeFields)
+        for (const char* other : timeSurchargeFields)
             if (other != own)
                 rule.withdraws.push_back(other);
         rule.withdraws.insert(rule.withdraws.end(), {"往療料", "夜間暴風難路"});
-        rule.conditions = {keep(eitherOf(Window::Multisite, std::array{102, 103}) + "が適用中でなければ何もしない。"),
-                           twoWay, "往療料があるときは自分の加算を空にするだけ。", emptyPriceIsZero};
+        rule.conditions = {
+            keep(eitherOf(Window::Multisite, m::firstExaminationShapes) + "が適用中でなければ何もしない。"), twoWay,
+            "往療料があるときは自分の加算を空にするだけ。", emptyPriceIsZero};
         break;
     }
     case Family::NightStorm:
         rule.charges.push_back("夜間暴風難路 ← 往療料（記録の値）");
-        rule.conditions = {keep(eitherOf(Window::Multisite, std::array{102, 103}) + "が適用中でなければ何もしない。"),
-                           twoWay, "往療料が空なら何もしない。"};
+        rule.conditions = {
+            keep(eitherOf(Window::Multisite, m::firstExaminationShapes) + "が適用中でなければ何もしない。"), twoWay,
+            "往療料が空なら何もしない。"};
         break;
     case Family::MetalSplint:
         rule.charges.push_back(from("金属副子", m::metalSplintPrices[std::size_t(row.row)]));
@@ -342,7 +354,7 @@ void explainSprainentry(const ButtonRow& row, ButtonRule& rule)
                              [field](const char* c) { return c && std::strcmp(c, field) == 0; }))
                 rule.withdraws.push_back(field);
         if (!fee.firstVisit) {
-            addAll(rule.withdraws, e::timeSurchargeFields);
+            addAll(rule.withdraws, timeSurchargeFields);
             rule.withdraws.push_back("夜間暴風難路");
         }
         rule.conditions = {threeWay, emptyPriceStaysEmpty};
@@ -373,15 +385,15 @@ void explainSprainentry(const ButtonRow& row, ButtonRule& rule)
     }
     case Family::TravelBand:
         rule.charges.push_back(from(e::travelGroup().field, e::travelGroup().buttons[std::size_t(row.row)].price));
-        addAll(rule.withdraws, e::timeSurchargeFields);
+        addAll(rule.withdraws, timeSurchargeFields);
         rule.conditions = {threeWay, "ほかの距離の往療料は取り消す。",
                            "夜間暴風難路が適用中なら、新しい往療料を夜間暴風難路にも書く。",
                            "取り消すときは夜間暴風難路も取り消す。", emptyPriceStaysEmpty};
         break;
     case Family::TimeSurcharge: {
-        const e::PricedToggle& own = e::timeSurcharges()[std::size_t(row.row)];
+        const PricedToggle& own = e::timeSurcharges()[std::size_t(row.row)];
         rule.charges.push_back(from(own.price, own.price));
-        for (const e::PricedToggle& other : e::timeSurcharges())
+        for (const PricedToggle& other : e::timeSurcharges())
             if (&other != &own)
                 rule.withdraws.push_back(other.price);
         rule.conditions = {keep(eitherOf(Window::Sprainentry, e::firstVisitShapes) + "が適用中でなければ何もしない。"),
@@ -414,7 +426,7 @@ std::vector<OnsetCheck> explainOnsetRules()
 {
     std::vector<OnsetCheck> checks;
     for (const sprainentry::OnsetRule& rule : sprainentry::onsetRules()) {
-        const std::string button = "Button" + std::to_string(rule.button);
+        const std::string button = lighting(Window::Sprainentry, rule.button).name;
         std::string sentence = str(quoted(captionOf(Window::Sprainentry, rule.button))) + "を適用したとき"
                                + eitherOf(Window::Sprainentry, rule.ifAnyLime) + "が適用中なら、";
         if (rule.action == sprainentry::Action::Refusal) {

@@ -219,13 +219,15 @@ constexpr const char* splintField = tables::schema::ExtraFeeField("金属副子"
 // equals the travel fee, so it follows the new band.
 void travelBand(int band, Visit& v, const Records& r)
 {
-    const char* price = travelBandPrices[std::size_t(band)];
-    if (pressOn(policy, v.mark(travelBandShapes[std::size_t(band)])) == Toggle::Apply) {
-        lightOnly(v, travelBandShapes, std::size_t(band));
+    const ToggleGroup& travel = travelGroup();
+    const PricedToggle& chosen = travel.buttons[std::size_t(band)];
+    const char* price = chosen.price;
+    if (pressOn(policy, v.mark(chosen.indicator)) == Toggle::Apply) {
+        light(v, travel.buttons, &chosen);
         r.priceList.open();
         r.fee.open();
         r.fee.edit();
-        copyPrice(policy.emptyPrice, r.priceList, price, r.fee, travelField);
+        copyPrice(policy.emptyPrice, r.priceList, price, r.fee, travel.field);
         r.fee.clearFields(timeSurchargeFields);
         if (v.applied(nightStormShape)) {
             r.extraFee.open();
@@ -237,13 +239,13 @@ void travelBand(int band, Visit& v, const Records& r)
         r.fee.post();
     } else {
         // The night/storm surcharge is the travel fee again and cannot outlive it.
-        v.setNotApplied(std::array{travelBandShapes[std::size_t(band)], nightStormShape});
+        v.setNotApplied(std::array{chosen.indicator, nightStormShape});
         r.priceList.open();
         r.fee.open();
         r.extraFee.open();
         r.fee.edit();
         r.extraFee.edit();
-        r.fee.fieldByName(travelField).clear();
+        r.fee.fieldByName(travel.field).clear();
         r.extraFee.fieldByName(nightStormField).clear();
         r.extraFee.post();
         r.fee.post();
@@ -260,7 +262,7 @@ void timeSurcharge(int kind, Visit& v, const Records& r)
     const char* own = timeSurchargeFields[std::size_t(kind)];
     if (v.notApplied(timeSurchargeShapes[std::size_t(kind)]) && r.fee.fieldByName(travelField).asString().isEmpty()) {
         lightOnly(v, timeSurchargeShapes, std::size_t(kind));
-        v.setNotApplied(travelBandShapes);
+        light(v, travelGroup().buttons, nullptr);
         v.set(nightStormShape, Mark::NotApplied);
         r.priceList.open();
         r.fee.open();

@@ -10,6 +10,7 @@
 #include "tables/Field.h"
 
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 namespace fees {
@@ -58,6 +59,18 @@ struct Price {
             field.setAsString(text);
     }
 };
+
+// Applies `chosen` and clears the rest of its group; no choice clears them all.
+inline void light(Visit& v, std::span<const PricedToggle> group, const PricedToggle* chosen)
+{
+    for (const PricedToggle& b : group)
+        v.set(b.indicator, &b == chosen ? Mark::Applied : Mark::NotApplied);
+}
+
+inline bool anyApplied(const Visit& v, std::span<const PricedToggle> group)
+{
+    return std::any_of(group.begin(), group.end(), [&v](const PricedToggle& b) { return v.applied(b.indicator); });
+}
 
 namespace multisite {
 void press(const ButtonRow& row, Visit& visit, const Records& records, PressResult& result);

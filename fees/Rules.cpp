@@ -204,18 +204,23 @@ constexpr InjuryKind injuryKindTable[] = {
 
 // The record has three initial-treatment fields for five sites: site 4 is
 // stored with site 1 and site 5 with site 2.
+using namespace shape;
+
 constexpr InjurySite injurySiteTable[] = {
-    {{26, 4, 7}, {"後療料1", "温罨法料1", "電療料1"}, true, 1},
-    {{27, 5, 8}, {"後療料2", "温罨法料2", "電療料2"}, false, 2},
-    {{28, 6, 9}, {"後療料3", "温罨法料3", "電療料3"}, false, 3},
+    {{SprainAftercare1, WarmCompress1, LongTermAftercare1}, {"後療料1", "温罨法料1", "電療料1"}, true, 1},
+    {{SprainAftercare2, WarmCompress2, LongTermAftercare2}, {"後療料2", "温罨法料2", "電療料2"}, false, 2},
+    {{SprainAftercare3, WarmCompress3, LongTermAftercare3}, {"後療料3", "温罨法料3", "電療料3"}, false, 3},
     {{}, {}, false, 1},
     {{}, {}, false, 2},
 };
 
 constexpr AftercareColumn aftercareColumnTable[] = {
-    {"後療料1", "温罨法料1", "電療料1", "冷罨法料1", 1, 4, 7, 26, 0},
-    {"後療料2", "温罨法料2", "電療料2", "冷罨法料2", 2, 5, 8, 27, 0},
-    {"後療料3", "温罨法料3", "電療料3", "冷罨法料3", 3, 6, 9, 28, 70},
+    {"後療料1", "温罨法料1", "電療料1", "冷罨法料1", ColdCompress1, WarmCompress1, LongTermAftercare1, SprainAftercare1,
+     0},
+    {"後療料2", "温罨法料2", "電療料2", "冷罨法料2", ColdCompress2, WarmCompress2, LongTermAftercare2, SprainAftercare2,
+     0},
+    {"後療料3", "温罨法料3", "電療料3", "冷罨法料3", ColdCompress3, WarmCompress3, LongTermAftercare3, SprainAftercare3,
+     70},
 };
 
 constexpr const char* fractureAftercarePriceTable[] = {
@@ -239,16 +244,17 @@ constexpr FeeWrite emptyExtra(tables::schema::ExtraFeeField field)
 
 // The time surcharges and the night/storm surcharge may only stand with a
 // first examination, so whatever ends the first examination ends them too.
-constexpr int firstApplyWhitens[] = {24, 25};
+constexpr int firstApplyWhitens[] = {FirstExaminationWithConsultation, Reexamination};
 constexpr FeeWrite firstApplyWrites[] = {copy("初検料"), empty("再検料"), empty("初検時相談支援料")};
-constexpr int firstRemoveWhitens[] = {15, 16, 17, 22};
+constexpr int firstRemoveWhitens[] = {Overtime, LateNight, Holiday, NightStorm};
 constexpr FeeWrite firstRemoveWrites[] = {empty("初検料"), empty("時間外加算"), empty("深夜加算"), empty("休日加算"),
                                           emptyExtra("夜間暴風難路")};
-constexpr int consultApplyWhitens[] = {23, 25};
+constexpr int consultApplyWhitens[] = {FirstExamination, Reexamination};
 constexpr FeeWrite consultApplyWrites[] = {copy("初検料"), empty("再検料"), copy("初検時相談支援料")};
 constexpr FeeWrite consultRemoveWrites[] = {empty("初検料"),   empty("初検時相談支援料"), empty("時間外加算"),
                                             empty("深夜加算"), empty("休日加算"),         emptyExtra("夜間暴風難路")};
-constexpr int reexamApplyWhitens[] = {24, 23, 15, 16, 17, 22};
+constexpr int reexamApplyWhitens[] = {
+    FirstExaminationWithConsultation, FirstExamination, Overtime, LateNight, Holiday, NightStorm};
 constexpr FeeWrite reexamApplyWrites[] = {
     copy("再検料"),    empty("初検時相談支援料"), empty("初検料"),           empty("時間外加算"),
     empty("深夜加算"), empty("休日加算"),         emptyExtra("夜間暴風難路")};
@@ -257,18 +263,29 @@ constexpr FeeWrite informationApplyWrites[] = {copy("施術情報提供料")};
 constexpr FeeWrite informationRemoveWrites[] = {empty("施術情報提供料")};
 
 const VisitFee visitFeeTable[] = {
-    {23, {firstApplyWhitens, firstApplyWrites}, {firstRemoveWhitens, firstRemoveWrites}},
-    {24, {consultApplyWhitens, consultApplyWrites}, {firstRemoveWhitens, consultRemoveWrites}},
+    {FirstExamination, {firstApplyWhitens, firstApplyWrites}, {firstRemoveWhitens, firstRemoveWrites}},
+    {FirstExaminationWithConsultation,
+     {consultApplyWhitens, consultApplyWrites},
+     {firstRemoveWhitens, consultRemoveWrites}},
     // With a re-examination site 1 gets no initial treatment; sites 2-5 still can.
-    {25, {reexamApplyWhitens, reexamApplyWrites, true}, {{}, reexamRemoveWrites}},
-    {18, {{}, informationApplyWrites}, {{}, informationRemoveWrites}},
+    {Reexamination, {reexamApplyWhitens, reexamApplyWrites, true}, {{}, reexamRemoveWrites}},
+    {InformationFee, {{}, informationApplyWrites}, {{}, informationRemoveWrites}},
 };
 
 constexpr SiteReset siteResetTable[] = {
-    {{26, 1, 4, 7}, {"後療料1", "温罨法料1", "電療料1", "冷罨法料1"}},
-    {{27, 2, 5, 8}, {"後療料2", "温罨法料2", "電療料2", "冷罨法料2"}},
-    {{28, 3, 6, 9}, {"後療料3", "温罨法料3", "電療料3", "冷罨法料3"}},
+    {{SprainAftercare1, ColdCompress1, WarmCompress1, LongTermAftercare1},
+     {"後療料1", "温罨法料1", "電療料1", "冷罨法料1"}},
+    {{SprainAftercare2, ColdCompress2, WarmCompress2, LongTermAftercare2},
+     {"後療料2", "温罨法料2", "電療料2", "冷罨法料2"}},
+    {{SprainAftercare3, ColdCompress3, WarmCompress3, LongTermAftercare3},
+     {"後療料3", "温罨法料3", "電療料3", "冷罨法料3"}},
 };
+
+constexpr PricedToggle travelBandButtons[] = {
+    {TravelWithin2km, "往療料2ｋｍ以内"}, {Travel2To4km, "往療料2から4ｋｍ"}, {Travel4To6km, "往療料4から6ｋｍ"},
+    {Travel6To8km, "往療料6から8ｋｍ"},   {TravelCap, "往療料上限"},
+};
+const ToggleGroup travelToggles{travelBandButtons, Record::Fee, "往療料"};
 
 } // namespace
 
@@ -296,6 +313,10 @@ std::span<const SiteReset> siteResets()
 {
     return siteResetTable;
 }
+const ToggleGroup& travelGroup()
+{
+    return travelToggles;
+}
 
 } // namespace multisite
 
@@ -303,10 +324,18 @@ namespace sprainentry {
 
 namespace {
 
+using namespace shape;
+
 constexpr Site siteTable[] = {
-    {{"施療料1", "冷罨法料1", "後療料1", "温罨法料1", "電療料1"}, {4, 7, 10, 13, 25}, "一部位目"},
-    {{"施療料2", "冷罨法料2", "後療料2", "温罨法料2", "電療料2"}, {5, 8, 11, 14, 26}, "ニ部位目"},
-    {{"施療料3", "冷罨法料3", "後療料3", "温罨法料3", "電療料3"}, {6, 9, 12, 15, 27}, "三部位目"},
+    {{"施療料1", "冷罨法料1", "後療料1", "温罨法料1", "電療料1"},
+     {Treatment1, TreatmentCold1, Aftercare1, AftercareWarm1, LongTermAftercare1},
+     "一部位目"},
+    {{"施療料2", "冷罨法料2", "後療料2", "温罨法料2", "電療料2"},
+     {Treatment2, TreatmentCold2, Aftercare2, AftercareWarm2, LongTermAftercare2},
+     "ニ部位目"},
+    {{"施療料3", "冷罨法料3", "後療料3", "温罨法料3", "電療料3"},
+     {Treatment3, TreatmentCold3, Aftercare3, AftercareWarm3, LongTermAftercare3},
+     "三部位目"},
 };
 
 constexpr Kind kindTable[] = {
@@ -318,27 +347,27 @@ constexpr Kind kindTable[] = {
 };
 
 constexpr VisitFee visitFeeTable[] = {
-    {1, true, {"初検料"}, {"初検料", "初検時相談支援料"}},
-    {2, true, {"初検料", "初検時相談支援料"}, {"初検料", "初検時相談支援料"}},
-    {3, false, {"再検料"}, {"再検料"}},
+    {FirstVisit, true, {"初検料"}, {"初検料", "初検時相談支援料"}},
+    {FirstVisitWithConsultation, true, {"初検料", "初検時相談支援料"}, {"初検料", "初検時相談支援料"}},
+    {Reexamination, false, {"再検料"}, {"再検料"}},
 };
 
 constexpr PricedToggle travelBandButtons[] = {
-    {16, "往療料2ｋｍ以内"},  {17, "往療料2から4ｋｍ"}, {18, "往療料4から6ｋｍ"},
-    {19, "往療料6から8ｋｍ"}, {20, "往療料上限"},
+    {TravelWithin2km, "往療料2ｋｍ以内"}, {Travel2To4km, "往療料2から4ｋｍ"}, {Travel4To6km, "往療料4から6ｋｍ"},
+    {Travel6To8km, "往療料6から8ｋｍ"},   {TravelCap, "往療料上限"},
 };
 // Each surcharge is written into the fee field named like its price. Only the
 // holiday surcharge tells the operator why a house call refused it.
 constexpr PricedToggle timeSurchargeButtons[] = {
-    {21, "時間外加算"},
-    {22, "深夜加算"},
-    {23, "休日加算", "往療料で休日加算できない。"},
+    {Overtime, timeSurchargeFields[0]},
+    {LateNight, timeSurchargeFields[1]},
+    {Holiday, timeSurchargeFields[2], "往療料で休日加算できない。"},
 };
-constexpr PricedToggle informationFeeButton[] = {{24, "施術情報提供料"}};
+constexpr PricedToggle informationFeeButton[] = {{InformationFee, "施術情報提供料"}};
 constexpr PricedToggle metalSplintButtons[] = {
-    {31, "金属副子加算大型"},
-    {32, "金属副子加算中型"},
-    {33, "金属副子加算小型"},
+    {MetalSplintLarge, "金属副子加算大型"},
+    {MetalSplintMedium, "金属副子加算中型"},
+    {MetalSplintSmall, "金属副子加算小型"},
 };
 
 const ToggleGroup travelToggles{travelBandButtons, Record::Fee, "往療料"};
@@ -349,96 +378,171 @@ using enum Action;
 // A long-term kind displaced here keeps its site's long-term mark: only its
 // own button and the full reset empty that.
 constexpr OnsetRule onsetRuleTable[] = {
-    {3, {4, 7}, Displacement, {4, 7}, {"施療料1", "冷罨法料1"}, "参考　再検料で施療料1はありえない。"},
-    {4, {3}, Refusal, {}, {}, "参考　再検料で施療料1はありえない。"},
-    {5,
-     {7},
+    {Reexamination,
+     {Treatment1, TreatmentCold1},
+     Displacement,
+     {Treatment1, TreatmentCold1},
+     {"施療料1", "冷罨法料1"},
+     "参考　再検料で施療料1はありえない。"},
+    {Treatment1, {Reexamination}, Refusal, {}, {}, "参考　再検料で施療料1はありえない。"},
+    {Treatment2,
+     {TreatmentCold1},
      Refusal,
      {},
      {},
      "参考　古い疾病順なので1部位目が施療料1+冷罨法料1なので２部位目は施療料2+冷罨法料2になる可能性があります。"},
-    {5,
-     {12, 15},
+    {Treatment2,
+     {Aftercare3, AftercareWarm3},
      Displacement,
-     {12, 15},
+     {Aftercare3, AftercareWarm3},
      {"後療料3", "温罨法料3", "電療料3"},
      "参考　疾患2が施療料2ならそれより新しい疾患3が後療料3はおかしい。"},
-    {6,
-     {8},
+    {Treatment3,
+     {TreatmentCold2},
      Refusal,
      {},
      {},
      "参考　古い疾病順なので2部位目が施療料2+冷罨法料2なので3部位目は施療料3+冷罨法料3になる可能性があります。"},
-    {7, {3}, Refusal, {}, {}, "再検料で施療料1はありえない。"},
-    {7,
-     {5},
+    {TreatmentCold1, {Reexamination}, Refusal, {}, {}, "再検料で施療料1はありえない。"},
+    {TreatmentCold1,
+     {Treatment2},
      Displacement,
-     {5},
+     {Treatment2},
      {"施療料2"},
      "参考　施療料1で冷1がある場合それより新しい疾患2の施療料2の場合冷2がないとおかしい。（発症順に入力）"},
-    {8,
-     {6},
+    {TreatmentCold2,
+     {Treatment3},
      Displacement,
-     {6},
+     {Treatment3},
      {"施療料3"},
      "参考　古い疾病順なので2部位目が施療料2+冷罨法料2なので3部位目は施療料3+冷罨法料3になる可能性があります。"},
-    {8,
-     {12, 15},
+    {TreatmentCold2,
+     {Aftercare3, AftercareWarm3},
      Displacement,
-     {12, 15},
+     {Aftercare3, AftercareWarm3},
      {"後療料3", "温罨法料3", "電療料3"},
      "参考　疾患2が施療料2ならそれより新しい疾患3が後療料3はおかしい。（発症順に入力）"},
-    {10, {26}, Displacement, {26}, {"後療料2", "温罨法料2", "電療料2"}, nullptr},
-    {10, {27}, Displacement, {27}, {"後療料3", "温罨法料3", "電療料3"}, nullptr},
-    {11, {15}, Displacement, {15}, {"後療料3", "温罨法料3", "電療料3"}, nullptr},
-    {11,
-     {4, 7},
+    {Aftercare1,
+     {LongTermAftercare2},
+     Displacement,
+     {LongTermAftercare2},
+     {"後療料2", "温罨法料2", "電療料2"},
+     nullptr},
+    {Aftercare1,
+     {LongTermAftercare3},
+     Displacement,
+     {LongTermAftercare3},
+     {"後療料3", "温罨法料3", "電療料3"},
+     nullptr},
+    {Aftercare2, {AftercareWarm3}, Displacement, {AftercareWarm3}, {"後療料3", "温罨法料3", "電療料3"}, nullptr},
+    {Aftercare2,
+     {Treatment1, TreatmentCold1},
      Refusal,
      {},
      {},
      "参考　疾病1が施療料1であれば　それより新しい疾病2は後療料2であるはずがない。（発症順に入力）"},
-    {11, {27}, Displacement, {27}, {"後療料3", "温罨法料3", "電療料3"}, nullptr},
-    {12,
-     {8, 5},
+    {Aftercare2,
+     {LongTermAftercare3},
+     Displacement,
+     {LongTermAftercare3},
+     {"後療料3", "温罨法料3", "電療料3"},
+     nullptr},
+    {Aftercare3,
+     {TreatmentCold2, Treatment2},
      Refusal,
      {},
      {},
      "参考　疾患2が施療料2の場合それより新しい疾患3で後療料3はありえない。（発症順に入力）"},
-    {12,
-     {4, 7},
+    {Aftercare3,
+     {Treatment1, TreatmentCold1},
      Refusal,
      {},
      {},
      "参考　疾患2が施療料2である場合それより新しい疾患3で後療料3はありえない。（発症順に入力）"},
-    {13, {26}, Displacement, {26}, {"後療料2", "温罨法料2", "電療料2"}, nullptr},
-    {14,
-     {10},
+    {AftercareWarm1,
+     {LongTermAftercare2},
+     Displacement,
+     {LongTermAftercare2},
+     {"後療料2", "温罨法料2", "電療料2"},
+     nullptr},
+    {AftercareWarm2,
+     {Aftercare1},
      Refusal,
      {},
      {},
      "参考　後療料1+温1+電1でない場合それより後の発症の疾病2が後療料2+温2+電2にはならない。"},
-    {14, {7, 4}, Refusal, {}, {}, "参考　疾患1が施療料1の場合　それより後の発症の疾病2は後療料2にはならない。"},
-    {14, {27}, Displacement, {27}, {"後療料3", "温罨法料3", "電療料3"}, nullptr},
-    {15,
-     {11},
+    {AftercareWarm2,
+     {TreatmentCold1, Treatment1},
+     Refusal,
+     {},
+     {},
+     "参考　疾患1が施療料1の場合　それより後の発症の疾病2は後療料2にはならない。"},
+    {AftercareWarm2,
+     {LongTermAftercare3},
+     Displacement,
+     {LongTermAftercare3},
+     {"後療料3", "温罨法料3", "電療料3"},
+     nullptr},
+    {AftercareWarm3,
+     {Aftercare2},
      Refusal,
      {},
      {},
      "参考　後療料2+温2+電2でない場合　疾病3が後療料3+温3+電3にはならない。（発症順に入力）"},
-    {15, {8, 5}, Refusal, {}, {}, "参考　疾患2が施療料2の場合それより新しい疾患3は後療料3にならない。（発症順に入力）"},
-    {15,
-     {4, 7, 10},
+    {AftercareWarm3,
+     {TreatmentCold2, Treatment2},
+     Refusal,
+     {},
+     {},
+     "参考　疾患2が施療料2の場合それより新しい疾患3は後療料3にならない。（発症順に入力）"},
+    {AftercareWarm3,
+     {Treatment1, TreatmentCold1, Aftercare1},
      Refusal,
      {},
      {},
      "参考　疾患1が温1+電1でないのにそれより新しい疾患3が温3＋電3はありえない。（発症順に入力）"},
-    {26, {10}, Refusal, {}, {}, "後療料1+温1+電1でない場合　その後発症の疾病2には温2+電2はない。"},
-    {26, {7, 4}, Refusal, {}, {}, "疾患1が施療料1、疾病2が後療料2にならない。（発症順に入力）"},
-    {26, {13}, Refusal, {}, {}, "後療料1が長期でない場合　疾病2が長期後療料2にならない。（発症順に入力）"},
-    {27, {11}, Refusal, {}, {}, "後療料2+温2+電2でない場合　疾病3は後療料3+温3+電3にならない。（発症順）"},
-    {27, {8, 5}, Refusal, {}, {}, "疾患2が施療料2である場合　疾患3は後療料3にならない。（発症順）"},
-    {27, {4, 7, 10}, Refusal, {}, {}, "疾患1が温1+電1でないの場合　疾患3は温3＋電3はありえない。（発症順）"},
-    {27, {14}, Refusal, {}, {}, "後療料2が長期でない場合　疾病3は長期後療料3にならない。（発症順）"},
+    {LongTermAftercare2,
+     {Aftercare1},
+     Refusal,
+     {},
+     {},
+     "後療料1+温1+電1でない場合　その後発症の疾病2には温2+電2はない。"},
+    {LongTermAftercare2,
+     {TreatmentCold1, Treatment1},
+     Refusal,
+     {},
+     {},
+     "疾患1が施療料1、疾病2が後療料2にならない。（発症順に入力）"},
+    {LongTermAftercare2,
+     {AftercareWarm1},
+     Refusal,
+     {},
+     {},
+     "後療料1が長期でない場合　疾病2が長期後療料2にならない。（発症順に入力）"},
+    {LongTermAftercare3,
+     {Aftercare2},
+     Refusal,
+     {},
+     {},
+     "後療料2+温2+電2でない場合　疾病3は後療料3+温3+電3にならない。（発症順）"},
+    {LongTermAftercare3,
+     {TreatmentCold2, Treatment2},
+     Refusal,
+     {},
+     {},
+     "疾患2が施療料2である場合　疾患3は後療料3にならない。（発症順）"},
+    {LongTermAftercare3,
+     {Treatment1, TreatmentCold1, Aftercare1},
+     Refusal,
+     {},
+     {},
+     "疾患1が温1+電1でないの場合　疾患3は温3＋電3はありえない。（発症順）"},
+    {LongTermAftercare3,
+     {AftercareWarm2},
+     Refusal,
+     {},
+     {},
+     "後療料2が長期でない場合　疾病3は長期後療料3にならない。（発症順）"},
 };
 
 } // namespace
@@ -477,5 +581,38 @@ std::span<const OnsetRule> onsetRules()
 }
 
 } // namespace sprainentry
+
+int indicatorOf(Window window, const ButtonRow& row)
+{
+    const auto at = [](auto table, int index) { return table[std::size_t(index)]; };
+    if (window == Window::Multisite) {
+        namespace m = multisite;
+        const auto column = [&] { return at(m::aftercareColumns(), row.site - 1); };
+        switch (row.family) {
+        case Family::VisitFee: return at(m::visitFees(), row.row).own;
+        case Family::ColdCompress: return column().coldShape;
+        case Family::WarmCompress: return column().warmShape;
+        case Family::SprainAftercare: return column().sprainShape;
+        case Family::LongTermAftercare: return column().longTermShape;
+        case Family::TravelBand: return at(m::travelGroup().buttons, row.row).indicator;
+        case Family::TimeSurcharge: return at(m::timeSurchargeShapes, row.row);
+        case Family::MetalSplint: return at(m::metalSplintShapes, row.row);
+        case Family::NightStorm: return m::nightStormShape;
+        default: return 0;
+        }
+    }
+    namespace e = sprainentry;
+    switch (row.family) {
+    case Family::VisitFee: return at(e::visitFees(), row.row).indicator;
+    case Family::Treatment:
+    case Family::LongTermAftercare: return at(at(e::sites(), row.site - 1).kindIndicators, row.row);
+    case Family::TravelBand: return at(e::travelGroup().buttons, row.row).indicator;
+    case Family::TimeSurcharge: return at(e::timeSurcharges(), row.row).indicator;
+    case Family::InformationFee: return at(e::informationGroup().buttons, row.row).indicator;
+    case Family::MetalSplint: return at(e::splintGroup().buttons, row.row).indicator;
+    case Family::NightStorm: return e::nightStormShape;
+    default: return 0;
+    }
+}
 
 } // namespace fees

@@ -57,10 +57,69 @@ constexpr bool isCommand(Family family)
 }
 const ButtonRow* findButton(Window window, const char* name);
 
-// Indicator numbers are the designed ShapeN numbers; 0 marks an unused slot.
+// Indicator numbers are the designed ShapeN numbers, each named below by the
+// fee it shows; 0 marks an unused slot.
 enum class Record { Fee, ExtraFee };
 
+// The indicator a button applies and withdraws by its own press; 0 for a
+// button without one (an injury, a fracture aftercare, a reset, a command).
+int indicatorOf(Window window, const ButtonRow& row);
+
+// The time surcharges of both windows, each a fee field priced from the price
+// of the same name; at most one is charged.
+inline constexpr std::array<const char*, 3> timeSurchargeFields{tables::schema::CopiedField("時間外加算"),
+                                                                tables::schema::CopiedField("深夜加算"),
+                                                                tables::schema::CopiedField("休日加算")};
+
+// One button of a group whose buttons exclude each other.
+struct PricedToggle {
+    int indicator;
+    tables::schema::PriceField price; // the base-fee field it copies
+    // Time surcharges only: what the memo says when a house call refuses it.
+    const char* refusalNote = nullptr;
+};
+// A group that writes one field of one record.
+struct ToggleGroup {
+    std::span<const PricedToggle> buttons;
+    Record record;
+    tables::schema::RecordField field;
+};
+
 namespace multisite {
+
+// The window's indicators.
+namespace shape {
+enum : int {
+    ColdCompress1 = 1,
+    ColdCompress2 = 2,
+    ColdCompress3 = 3,
+    WarmCompress1 = 4, // with electrotherapy
+    WarmCompress2 = 5,
+    WarmCompress3 = 6,
+    LongTermAftercare1 = 7,
+    LongTermAftercare2 = 8,
+    LongTermAftercare3 = 9,
+    TravelWithin2km = 10,
+    Travel2To4km = 11,
+    Travel4To6km = 12,
+    Travel6To8km = 13,
+    TravelCap = 14,
+    Overtime = 15,
+    LateNight = 16,
+    Holiday = 17,
+    InformationFee = 18,
+    MetalSplintLarge = 19,
+    MetalSplintMedium = 20,
+    MetalSplintSmall = 21,
+    NightStorm = 22,
+    FirstExamination = 23,
+    FirstExaminationWithConsultation = 24,
+    Reexamination = 25,
+    SprainAftercare1 = 26,
+    SprainAftercare2 = 27,
+    SprainAftercare3 = 28,
+};
+} // namespace shape
 
 inline constexpr int siteCount = 5;
 
@@ -83,7 +142,7 @@ struct InjurySite {
     int treatmentField;                                      // 1-3: the 施療料N the calculation folds the box into
 };
 std::span<const InjurySite> injurySites();
-inline constexpr int reexaminationIndicator = 25;
+inline constexpr int reexaminationIndicator = shape::Reexamination;
 
 // The fee fields of one site's column of aftercare and compress toggles,
 // which are also the base-fee fields their prices are copied from, and the
@@ -128,21 +187,17 @@ std::span<const VisitFee> visitFees();
 
 // The groups of which at most one is applied: their indicators and, for each,
 // the price it charges. A time surcharge is written into the fee field of its
-// price's name.
-inline constexpr std::array<int, 5> travelBandShapes{10, 11, 12, 13, 14};
-inline constexpr std::array<const char*, 5> travelBandPrices{
-    tables::schema::PriceField("往療料2ｋｍ以内"), tables::schema::PriceField("往療料2から4ｋｍ"),
-    tables::schema::PriceField("往療料4から6ｋｍ"), tables::schema::PriceField("往療料6から8ｋｍ"),
-    tables::schema::PriceField("往療料上限")};
-inline constexpr std::array<int, 3> timeSurchargeShapes{15, 16, 17};
-inline constexpr std::array<const char*, 3> timeSurchargeFields{
-    tables::schema::FeeField("時間外加算"), tables::schema::FeeField("深夜加算"), tables::schema::FeeField("休日加算")};
-inline constexpr std::array<int, 3> metalSplintShapes{19, 20, 21};
+// price's name (timeSurchargeFields, in the order of its indicators).
+const ToggleGroup& travelGroup();
+inline constexpr std::array<int, 3> timeSurchargeShapes{shape::Overtime, shape::LateNight, shape::Holiday};
+inline constexpr std::array<int, 3> metalSplintShapes{shape::MetalSplintLarge, shape::MetalSplintMedium,
+                                                      shape::MetalSplintSmall};
 inline constexpr std::array<const char*, 3> metalSplintPrices{tables::schema::PriceField("金属副子加算大型"),
                                                               tables::schema::PriceField("金属副子加算中型"),
                                                               tables::schema::PriceField("金属副子加算小型")};
-inline constexpr std::array<int, 2> firstExaminationShapes{23, 24};
-inline constexpr int nightStormShape = 22;
+inline constexpr std::array<int, 2> firstExaminationShapes{shape::FirstExamination,
+                                                           shape::FirstExaminationWithConsultation};
+inline constexpr int nightStormShape = shape::NightStorm;
 
 // What "リセットN" withdraws for its site. Sites 4 and 5 live only in their
 // box: they have no fee fields and no indicators.
@@ -155,6 +210,43 @@ std::span<const SiteReset> siteResets();
 } // namespace multisite
 
 namespace sprainentry {
+
+// The window's indicators; a fee button's own indicator has its number.
+namespace shape {
+enum : int {
+    FirstVisit = 1,
+    FirstVisitWithConsultation = 2,
+    Reexamination = 3,
+    Treatment1 = 4,
+    Treatment2 = 5,
+    Treatment3 = 6,
+    TreatmentCold1 = 7, // treatment with a cold compress
+    TreatmentCold2 = 8,
+    TreatmentCold3 = 9,
+    Aftercare1 = 10,
+    Aftercare2 = 11,
+    Aftercare3 = 12,
+    AftercareWarm1 = 13, // aftercare with a warm compress and electrotherapy
+    AftercareWarm2 = 14,
+    AftercareWarm3 = 15,
+    TravelWithin2km = 16,
+    Travel2To4km = 17,
+    Travel4To6km = 18,
+    Travel6To8km = 19,
+    TravelCap = 20,
+    Overtime = 21,
+    LateNight = 22,
+    Holiday = 23,
+    InformationFee = 24,
+    LongTermAftercare1 = 25,
+    LongTermAftercare2 = 26,
+    LongTermAftercare3 = 27,
+    NightStorm = 28,
+    MetalSplintLarge = 31,
+    MetalSplintMedium = 32,
+    MetalSplintSmall = 33,
+};
+} // namespace shape
 
 enum Role { Treatment, Cold, Aftercare, Warm, Electrotherapy, RoleCount };
 constexpr unsigned role(Role r)
@@ -181,9 +273,9 @@ struct Kind {
 std::span<const Kind> kinds();
 inline constexpr const char* longTermRate = tables::schema::PriceField("長期逓減率");
 
-// The three visit fees exclude each other; the button number is also its indicator's.
+// The three visit fees exclude each other.
 struct VisitFee {
-    int button;
+    int indicator;
     bool firstVisit;
     std::array<tables::schema::CopiedField, 2> copied; // prices copied, as text, from the base-fee record
     std::array<tables::schema::FeeField, 2> emptiedOnWithdraw;
@@ -193,29 +285,15 @@ inline constexpr std::array<const char*, 3> visitFields{tables::schema::FeeField
                                                         tables::schema::FeeField("初検時相談支援料"),
                                                         tables::schema::FeeField("再検料")};
 // The surcharges that belong to a first visit only, and their indicators.
-inline constexpr std::array<int, 4> firstVisitSurchargeShapes{21, 22, 23, 28};
-inline constexpr std::array<const char*, 3> timeSurchargeFields{
-    tables::schema::FeeField("時間外加算"), tables::schema::FeeField("深夜加算"), tables::schema::FeeField("休日加算")};
+inline constexpr std::array<int, 4> firstVisitSurchargeShapes{shape::Overtime, shape::LateNight, shape::Holiday,
+                                                              shape::NightStorm};
 
-// One button of a group whose buttons exclude each other.
-struct PricedToggle {
-    int indicator;
-    tables::schema::PriceField price; // the base-fee field it copies
-    // Time surcharges only: what the memo says when a house call refuses it.
-    const char* refusalNote = nullptr;
-};
-// A group that writes one field of one record.
-struct ToggleGroup {
-    std::span<const PricedToggle> buttons;
-    Record record;
-    tables::schema::RecordField field;
-};
 const ToggleGroup& travelGroup();
 const ToggleGroup& informationGroup();
 const ToggleGroup& splintGroup();
 std::span<const PricedToggle> timeSurcharges();
-inline constexpr std::array<int, 2> firstVisitShapes{1, 2};
-inline constexpr int nightStormShape = 28;
+inline constexpr std::array<int, 2> firstVisitShapes{shape::FirstVisit, shape::FirstVisitWithConsultation};
+inline constexpr int nightStormShape = shape::NightStorm;
 
 // Sites are numbered in onset order, site 1 the oldest injury. After a fee is
 // applied, these rows hold the visit and the other sites' treatment kinds
@@ -224,7 +302,7 @@ inline constexpr int nightStormShape = 28;
 // contradicting fee of another site.
 enum class Action { Refusal, Displacement };
 struct OnsetRule {
-    int button;
+    int button;                   // the pressed button's own indicator
     std::array<int, 3> ifAnyLime; // indicator numbers
     Action action;
     std::array<int, 2> whiten;                     // displacement: the other site's indicators

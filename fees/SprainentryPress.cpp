@@ -76,7 +76,7 @@ void withdrawFirstVisitSurcharges(Visit& v, const Records& r)
 void visitFee(int row, Visit& v, const Records& r, PressResult& result)
 {
     const VisitFee& fee = visitFees()[std::size_t(row)];
-    const int button = fee.button;
+    const int button = fee.indicator;
     // Switching between the two first-visit fees keeps the surcharges; only
     // applying the re-examination or withdrawing a first visit drops them.
     bool surchargesWithdrawn = false;
@@ -106,7 +106,7 @@ void visitFee(int row, Visit& v, const Records& r, PressResult& result)
             surchargesWithdrawn = true;
         }
         for (const VisitFee& other : visitFees())
-            v.set(other.button, other.button == button ? Mark::Applied : Mark::NotApplied);
+            v.set(other.indicator, other.indicator == button ? Mark::Applied : Mark::NotApplied);
         r.fee.clearFields(visitFields);
         for (std::size_t i = 0; i < prices.size(); ++i)
             if (fee.copied[i])
@@ -193,18 +193,6 @@ void treatment(int siteNumber, int kindIndex, Visit& v, const Records& r, PressR
             takeBack();
             r.fee.post();
         });
-}
-
-bool anyApplied(const Visit& v, std::span<const PricedToggle> group)
-{
-    return std::any_of(group.begin(), group.end(), [&v](const PricedToggle& b) { return v.applied(b.indicator); });
-}
-
-// Applies `chosen` and clears the rest of its group; no choice clears them all.
-void light(Visit& v, std::span<const PricedToggle> group, const PricedToggle* chosen)
-{
-    for (const PricedToggle& b : group)
-        v.set(b.indicator, &b == chosen ? Mark::Applied : Mark::NotApplied);
 }
 
 Price readPrice(const Records& r, const char* name)

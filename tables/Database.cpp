@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <fcntl.h>
 #include <initializer_list>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -187,7 +188,9 @@ void Database::fail(const QString& table, Operation op, int rc) const
 
 bool Database::folderReadOnly() const
 {
-    return ::access(QFile::encodeName(QFileInfo(path()).path()).constData(), W_OK) != 0;
+    // The effective ids decide, as they do for the open itself: a test that
+    // sets aside root's override for one thread is then told the truth.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(QFileInfo(path()).path()).constData(), W_OK | X_OK, AT_EACCESS) != 0;
 }
 
 void Database::disconnect()

@@ -20,8 +20,8 @@ extern "C" {
 // earlier installation's data folder of any shape a test needs.
 namespace paradox {
 
-// Shift_JIS bytes are given as bytes, so a test can also write ones that
-// code page 932 cannot decode.
+// Bytes go into the record as given: Shift_JIS text, also bytes that code
+// page 932 cannot decode, or any field's bytes worked out by hand.
 using Value = std::variant<std::monostate, double, long, QByteArray, QDate>;
 
 struct Column {

@@ -4,6 +4,7 @@
 #include "TempDatabase.h"
 #include "fees/Catalog.h"
 #include "fees/Rules.h"
+#include "fees/Visit.h"
 
 #include "tables/Schema.h"
 
@@ -91,6 +92,30 @@ TEST_P(CatalogFormTest, GroupsHaveDistinctAsciiIdsAndATitle)
             EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '-') << id;
         EXPECT_GT(std::strlen(group.title), 0u) << id;
     }
+}
+
+// A sentence names a fee by the caption of the button whose own indicator it
+// is: every indicator is one button's own, and one that no button applies
+// stops the catalog instead of leaving an empty caption in the help.
+TEST_P(CatalogFormTest, EachIndicatorIsOneButtonsOwnAndEveryCaptionNamedIsFound)
+{
+    const fees::Window window = GetParam().window;
+    std::map<int, std::string> owner;
+    for (const fees::ButtonRow& row : fees::buttonRows(window)) {
+        const int n = fees::indicatorOf(window, row);
+        if (n == 0)
+            continue;
+        EXPECT_LT(n, fees::Visit::indicatorCount) << row.name;
+        EXPECT_TRUE(owner.emplace(n, row.name).second) << "Shape" << n << ": " << owner[n] << ", " << row.name;
+    }
+    std::vector<fees::ButtonGroup> groups;
+    ASSERT_NO_THROW(groups = fees::buttonGroups(window));
+    ASSERT_NO_THROW(fees::onsetChecks());
+    for (const fees::ButtonGroup& group : groups)
+        for (const fees::ButtonRule& rule : group.rules)
+            for (const auto* texts : {&rule.charges, &rule.withdraws, &rule.conditions})
+                for (const char* text : *texts)
+                    EXPECT_EQ(std::strstr(text, "「」"), nullptr) << rule.button << ": " << text;
 }
 
 // A charge names a field of the record it writes, and the price-list field

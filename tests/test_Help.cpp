@@ -25,8 +25,9 @@ TEST(Help, TheProgramIsStartedByPathWithoutArgumentsOrShell)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // A shell would run the part after the semicolon and create "pwned".
-    const QString program = dir.filePath(QStringLiteral("help; touch pwned"));
+    // A shell would split the name at the semicolon and never run the script.
+    const RecordedErrors errors;
+    const QString program = dir.filePath(QStringLiteral("help; true"));
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/ran\"\n");
@@ -35,7 +36,7 @@ TEST(Help, TheProgramIsStartedByPathWithoutArgumentsOrShell)
 
     platform::startHelp(program);
     EXPECT_EQ(waitForFile(dir.filePath(QStringLiteral("ran"))), "0\n");
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 // Pressing "ヘルプ" must never do nothing at all: the box names the help and

@@ -105,11 +105,11 @@ protected:
                 file = std::make_unique<tables::Table>(db.folder(), table->name());
                 file->open();
             }
-            if (table->state() == tables::Table::State::Browse) {
-                EXPECT_TRUE(file->fieldByName(box->dataField()).value() == valueShownBy(box->text(), field))
-                    << "stored " << file->fieldByName(box->dataField()).asString().toStdString() << ", shown "
-                    << box->text().toStdString();
-            }
+            // A record still being edited would hold back what the file has.
+            ASSERT_EQ(table->state(), tables::Table::State::Browse) << "the record was not posted";
+            EXPECT_TRUE(file->fieldByName(box->dataField()).value() == valueShownBy(box->text(), field))
+                << "stored " << file->fieldByName(box->dataField()).asString().toStdString() << ", shown "
+                << box->text().toStdString();
         }
     }
 

@@ -73,6 +73,12 @@ protected:
     Installation in;
 };
 
+// A field's bytes as they lie in the file, from hex pairs.
+QByteArray bytes(const char* hex)
+{
+    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
+
 // Every source type each contract type takes, and the edge values that
 // matter, stored exactly as the storage contract says.
 TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
@@ -114,6 +120,30 @@ TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
         {&Installation::fee, s::FeeTable, "年", pxfLong, 4, 32767L, "integer:32767"},
         {&Installation::fee, s::FeeTable, "月", pxfNumber, 8, 12.0, "integer:12"},
         {&Installation::fee, s::FeeTable, "一部位目", pxfShort, 2, std::monostate{}, "null:"},
+        // The same kinds of value as bytes worked out by hand, so the reading is
+        // held to the file format and not to the library that wrote the cases
+        // above: big-endian; a number or currency is an IEEE double with a
+        // positive's sign bit set and a negative's every bit inverted; a short
+        // or long has its sign bit flipped; a date is a long counting
+        // 1 January of year 1 as day 1.
+        {&Installation::baseFee, s::BaseFeeTable, "初検料", pxfCurrency, 8, bytes("c0 98 38 00 00 00 00 00"),
+         "integer:15500000"},
+        {&Installation::baseFee, s::BaseFeeTable, "長期逓減率", pxfCurrency, 8, bytes("bf e8 00 00 00 00 00 00"),
+         "integer:7500"},
+        {&Installation::extraFee, s::ExtraFeeTable, "金属副子", pxfCurrency, 8, bytes("bf 1a 36 e2 eb 1c 43 2d"),
+         "integer:1"},
+        {&Installation::extraFee, s::ExtraFeeTable, "夜間暴風難路", pxfCurrency, 8, bytes("3f f5 ff ff ff ff ff ff"),
+         "integer:-32500"},
+        {&Installation::fee, s::FeeTable, "窓口料金", pxfCurrency, 8, bytes("80 00 00 00 00 00 00 00"), "integer:0"},
+        {&Installation::baseFee, s::BaseFeeTable, "往療料上限", pxfNumber, 8, bytes("c0 a1 f8 00 00 00 00 00"),
+         "integer:23000000"},
+        {&Installation::fee, s::FeeTable, "個人id", pxfNumber, 8, bytes("c0 c8 1c 80 00 00 00 00"), "real:12345.0"},
+        {&Installation::baseFee, s::BaseFeeTable, "施療料1", pxfLong, 4, bytes("80 00 02 f8"), "integer:7600000"},
+        {&Installation::fee, s::FeeTable, "年", pxfLong, 4, bytes("80 00 7f ff"), "integer:32767"},
+        {&Installation::baseFee, s::BaseFeeTable, "施療料2", pxfShort, 2, bytes("81 f9"), "integer:5050000"},
+        {&Installation::fee, s::FeeTable, "負傷部位数", pxfShort, 2, bytes("00 01"), "integer:-32767"},
+        {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, bytes("80 0b 46 81"), "text:2024-02-29"},
+        {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, bytes("80 00 00 01"), "text:0001-01-01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.stored);

@@ -22,6 +22,19 @@ QString samplePriceText()
     return QString::fromUtf8(f.readAll());
 }
 
+// The declared column types as the storage contract writes them.
+QString contractType(const tables::FieldDef& f)
+{
+    switch (f.type) {
+    case tables::FieldType::Currency: return u8("CURRENCY");
+    case tables::FieldType::Float: return u8("FLOAT");
+    case tables::FieldType::SmallInt: return u8("SMALLINT");
+    case tables::FieldType::Text: return u8("VARCHAR(%1)").arg(f.size);
+    case tables::FieldType::Date: return u8("DATE");
+    }
+    return {};
+}
+
 TEST(InitDb, CreatesTheContractsTablesColumnsAndTypes)
 {
     TempDatabase db;
@@ -36,9 +49,17 @@ TEST(InitDb, CreatesTheContractsTablesColumnsAndTypes)
             EXPECT_EQ(
                 db.value(
                     QStringLiteral("SELECT type FROM pragma_table_info('%1') WHERE name = '%2'").arg(t, f.qname())),
-                f.declaredType())
+                contractType(f))
                 << table << "." << f.name;
     }
+    const auto declared = [&db](const char* table, const char* field) {
+        return db.value(u8("SELECT type FROM pragma_table_info('%1') WHERE name = '%2'").arg(u8(table), u8(field)));
+    };
+    EXPECT_EQ(declared("料金", "氏名"), u8("VARCHAR(30)"));
+    EXPECT_EQ(declared("料金", "年月日"), u8("DATE"));
+    EXPECT_EQ(declared("料金", "個人id"), u8("FLOAT"));
+    EXPECT_EQ(declared("料金", "負傷部位数"), u8("SMALLINT"));
+    EXPECT_EQ(declared("捻挫打撲基料金", "初検料"), u8("CURRENCY"));
     EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "0");
     EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金2\"")), "0");
     EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
@@ -218,7 +239,11 @@ protected:
         env.insert(u8("HARUNIRE_ROOT"), root.path());
         p.setProcessEnvironment(env);
         p.start(tool, args);
-        p.waitForFinished(20000);
+        if (!p.waitForFinished(20000)) { // one still running would report exit code 0
+            p.kill();
+            p.waitForFinished();
+            return std::pair{-1, u8("harunire-initdb did not finish")};
+        }
         return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
     }
     const QString tool = inBuild("/tools/harunire-initdb");

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -29,11 +30,37 @@ protected:
     QString m_root = dir.filePath(u8("harunire"));
 };
 
+// The name on the visit record as the next start would read it; `setName` stores one first.
+QString storedName(const QString& file, const char* setName = nullptr)
+{
+    sqlite3* db = nullptr;
+    QString name = u8("<unreadable>");
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        if (setName)
+            sqlite3_exec(db,
+                         u8("INSERT OR REPLACE INTO \"料金\" (rowid, \"氏名\") VALUES (1, '%1')")
+                             .arg(u8(setName))
+                             .toUtf8()
+                             .constData(),
+                         nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT \"氏名\" FROM \"料金\" WHERE rowid = 1", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return name;
+}
+
 TEST_F(LauncherSetUp, MakesAMissingFolderReadyAndLeavesAReadyOneAlone)
 {
+    const QString file = m_root + u8("/sa/tables.sqlite3");
     EXPECT_EQ(packaging::setUpDataFolder(inBuild("/tools/harunire-initdb")), QString());
-    EXPECT_TRUE(QFile::exists(m_root + u8("/sa/tables.sqlite3")));
+    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_EQ(storedName(file, "山田"), u8("山田"));
     EXPECT_EQ(packaging::setUpDataFolder(inBuild("/tools/harunire-initdb")), QString());
+    EXPECT_EQ(storedName(file), u8("山田")) << "a ready database was made again";
 }
 
 // Started from the menu nobody sees a terminal: the message must say where

@@ -46,7 +46,12 @@ Outcome run(const QString& program, const QStringList& args,
     p.start(program, args);
     if (!p.waitForStarted(10000))
         return {-1, program + u8(" did not start")};
-    p.waitForFinished(180000);
+    // One still running has no exit code: QProcess would report 0.
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, program + u8(" did not finish")};
+    }
     Outcome r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
@@ -139,9 +144,11 @@ TEST(Package, CarriesNoMaintainerScripts)
 
 TEST(Package, DebianToolsReportNothing)
 {
-    const QDir apps(root() + u8("/usr/share/applications"));
-    for (const QString& entry : apps.entryList({u8("*.desktop")})) {
-        const Outcome r = run(u8("desktop-file-validate"), {apps.filePath(entry)});
+    // By name: an entry missing from the package is a failure, not nothing to check.
+    for (const char* app : {"jp.harunire.multisite", "jp.harunire.sprainentry"}) {
+        const QString entry = root() + u8("/usr/share/applications/%1.desktop").arg(u8(app));
+        ASSERT_TRUE(QFile::exists(entry)) << entry.toStdString();
+        const Outcome r = run(u8("desktop-file-validate"), {entry});
         EXPECT_EQ(r.code, 0) << entry.toStdString();
         EXPECT_EQ(r.out.trimmed(), QString()) << r.out.toStdString();
     }

@@ -24,11 +24,12 @@ struct PressCase {
     const char* button;
     std::set<int> appliedOut;
     std::map<int, Mark> othersOut;                // marks that are neither applied nor clear afterwards
-    std::map<std::string, std::string> storedOut; // fee-table fields; "" for an empty field
+    std::map<std::string, std::string> storedOut; // fee-table fields; "" for an empty field, `charged` untouched
     const char* note = nullptr;
     QString box1Out = {};
 };
 
+const char* const charged = "9999"; // no price in the sample list
 const char* const noteRe = "参考　再検料で施療料1はありえない。";
 
 const PressCase cases[] = {
@@ -87,7 +88,7 @@ const PressCase cases[] = {
      "Button4",
      {},
      {{4, Mark::Unknown}},
-     {{"施療料1", ""}}},
+     {{"施療料1", charged}}},
     {"SprainentryRefusalOnAReexamination",
      Window::Sprainentry,
      {{3, Mark::Applied}},
@@ -123,7 +124,14 @@ const PressCase cases[] = {
      {},
      {{"休日加算", ""}},
      "往療料で休日加算できない。"},
-    {"SprainentryTimeSurchargeNeedsAFirstVisit", Window::Sprainentry, {}, "", "Button21", {}, {}, {{"時間外加算", ""}}},
+    {"SprainentryTimeSurchargeNeedsAFirstVisit",
+     Window::Sprainentry,
+     {},
+     "",
+     "Button21",
+     {},
+     {},
+     {{"時間外加算", charged}}},
 };
 
 class PressTest : public testing::TestWithParam<PressCase> {};
@@ -138,6 +146,13 @@ TEST_P(PressTest, MarksFieldsAndNote)
     fee.setFieldDefs(tables::schema::feeFields());
     fee.open();
     extra.open();
+    // An empty field proves a withdrawal only where there was a fee to take
+    // back: every fee a case expects empty (or untouched) is charged first.
+    fee.edit();
+    for (const auto& [field, value] : c.storedOut)
+        if (value.empty() || value == charged)
+            fee.fieldByName(field.c_str()).setAsString(QString::fromUtf8(charged));
+    fee.post();
 
     fees::Visit visit;
     for (const auto& [n, mark] : c.marksIn)

@@ -33,12 +33,15 @@ QString lineName(const char* field)
     return {};
 }
 
-// A line of the laid-out text that holds both texts, left to right.
+// A line of the laid-out text that holds both texts, left to right, the right
+// one a whole figure: "800円" is not found in "1,800円", nor "1割" in "11割".
 bool onOneLine(const QString& text, const QString& left, const QString& right)
 {
+    const QRegularExpression figure(QStringLiteral("(?<![0-9０-９,.\\-])") + QRegularExpression::escape(right)
+                                    + QStringLiteral("(?![0-9０-９])"));
     for (const QString& line : text.split(u'\n')) {
         const qsizetype at = line.indexOf(left);
-        if (at >= 0 && line.indexOf(right, at + left.size()) > at)
+        if (at >= 0 && figure.match(line, at + left.size()).hasMatch())
             return true;
     }
     return false;

@@ -116,6 +116,21 @@ protected:
         return std::make_unique<Probe>(env, QString::fromLatin1(windowClass));
     }
 
+    // All that `holder` says in answer to the starts before this call: one
+    // more start, with a token of its own, is served after them, so once its
+    // raise is heard nothing of theirs can still arrive. Its own line is left out.
+    QStringList linesSoFar(Probe& holder, const char* windowClass)
+    {
+        QProcessEnvironment own = env;
+        own.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("last-start"));
+        Probe last(own, QString::fromLatin1(windowClass));
+        EXPECT_TRUE(last.endedQuietly());
+        EXPECT_TRUE(holder.said(QStringLiteral("raised last-start")));
+        QStringList lines = holder.lines();
+        EXPECT_EQ(lines.takeLast(), QStringLiteral("raised last-start"));
+        return lines;
+    }
+
     QTemporaryDir runtime;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 };
@@ -153,8 +168,7 @@ TEST_F(SingleInstanceTest, StartOfTheOtherProgramEndsWithoutTouchingTheRunningOn
     auto again = start("TForm1");
     EXPECT_TRUE(again->endedQuietly());
     ASSERT_TRUE(multisite->said("raised"));
-    QThread::msleep(200);
-    EXPECT_EQ(multisite->lines(), (QStringList{"acquired", "raised"}));
+    EXPECT_EQ(linesSoFar(*multisite, "TForm1"), (QStringList{"acquired", "raised"}));
 }
 
 TEST_F(SingleInstanceTest, KilledHolderIsReplacedByTheNextStart)
@@ -231,8 +245,7 @@ TEST_F(SingleInstanceTest, OnlyTheRaiseRequestRaisesAndNoClientHoldsTheHolderUp)
     auto second = start("TForm1");
     EXPECT_TRUE(second->endedQuietly());
     ASSERT_TRUE(holder->said("raised"));
-    QThread::msleep(200);
-    EXPECT_EQ(holder->lines(), (QStringList{"acquired", "raised", "raised"}));
+    EXPECT_EQ(linesSoFar(*holder, "TForm1"), (QStringList{"acquired", "raised", "raised"}));
 }
 
 // A Wayland compositor lets the running window take the focus only with the
@@ -254,8 +267,7 @@ TEST_F(SingleInstanceTest, ASecondStartPassesItsActivationTokenOn)
     }
     ASSERT_TRUE(holder->said("raised abc-123_x"));
     ASSERT_TRUE(holder->said("raised host-prog-0_TIME42"));
-    QThread::msleep(200);
-    EXPECT_EQ(holder->lines(),
+    EXPECT_EQ(linesSoFar(*holder, "TForm1"),
               (QStringList{"acquired", "raised abc-123_x", "raised host-prog-0_TIME42", "raised host-prog-0_TIME42"}));
 }
 

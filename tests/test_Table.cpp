@@ -1,3 +1,4 @@
+#include "ReadOnly.h"
 #include "TempDatabase.h"
 #include "TestHelpers.h"
 #include "tables/Error.h"
@@ -5,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <cstdio>
 #include <functional>
@@ -541,29 +541,6 @@ TEST(TableErrors, AFileThatIsNotADatabase)
     expectOpenFails(t, u8("データベースではない"));
 }
 
-// Makes a file or folder read-only for as long as it lives. Root writes
-// through permission bits, so as root the immutable attribute is used.
-class ReadOnly {
-public:
-    explicit ReadOnly(QString path) : m_path(std::move(path))
-    {
-        m_ok = geteuid() == 0 ? QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0
-                              : chmod(m_path.toUtf8().constData(), 0555) == 0;
-    }
-    ~ReadOnly()
-    {
-        if (geteuid() == 0)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
-        else
-            chmod(m_path.toUtf8().constData(), 0755);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    QString m_path;
-    bool m_ok = false;
-};
-
 // A post writes only the log beside the file, and the log's index (-shm) is
 // made in the folder by the first connection to open: in a folder or file
 // that cannot be written the record is still read and the post says what
@@ -597,8 +574,7 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
             fee->open();
         {
             ReadOnly ro(c.folder ? db.folder() : db.file());
-            if (!ro.ok())
-                GTEST_SKIP() << "cannot make files read-only here";
+            ASSERT_TRUE(ro.ok()) << "cannot make files read-only here";
             fee->open();
             EXPECT_EQ(fee->fieldByName(u8("氏名")).asString(), "before");
             fee->edit();
@@ -631,8 +607,7 @@ TEST(TableErrors, ATableOpenedReadOnlyPostsOnceTheFileIsWritableAgain)
     Table fee(db.folder(), u8(schema::FeeTable));
     {
         ReadOnly ro(db.file());
-        if (!ro.ok())
-            GTEST_SKIP() << "cannot make files read-only here";
+        ASSERT_TRUE(ro.ok()) << "cannot make files read-only here";
         fee.open();
         fee.edit();
         fee.fieldByName(u8("氏名")).setAsString(u8("x"));

@@ -5,13 +5,14 @@
 // what to do, without a crash and without losing what was stored or typed.
 #include "BothWindows.h"
 #include "FaultVfs.h"
+#include "ReadOnly.h"
 #include "TempDatabase.h"
 #include "TestHelpers.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <unistd.h>
 
@@ -200,15 +201,6 @@ const Environment environments[] = {
     {"not a database", "料金", {"バックアップから戻して"}, false},
 };
 
-// Read-only even for root: the immutable attribute, else the mode bits.
-bool makeReadOnly(const QString& path, bool readOnly)
-{
-    if (geteuid() == 0)
-        return QProcess::execute(u8("chattr"), {readOnly ? u8("+i") : u8("-i"), path}) == 0;
-    return QFile::setPermissions(path, readOnly ? QFile::ReadOwner | QFile::ExeOwner
-                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 class EnvironmentFaults : public WindowFaults,
                           public testing::WithParamInterface<std::tuple<const Program*, Environment>> {};
 
@@ -231,9 +223,9 @@ TEST_P(EnvironmentFaults, StartUpAndAPressReportTheTableAndWhatToDoAndLoseNothin
         db.sql(u8("ALTER TABLE \"料金\" DROP COLUMN \"再検料\""));
     } else if (name.startsWith(u8("read-only"))) {
         const QString path = name.endsWith(u8("file")) ? db.file() : db.folder();
-        if (!makeReadOnly(path, true))
-            GTEST_SKIP() << "cannot make " << path.toStdString() << " read-only here";
-        undo = [path] { makeReadOnly(path, false); };
+        const auto readOnly = std::make_shared<ReadOnly>(path);
+        ASSERT_TRUE(readOnly->ok()) << "cannot make " << path.toStdString() << " read-only here";
+        undo = [readOnly] { readOnly->release(); };
     } else if (name == u8("locked by another writer")) {
         sqlite3_open(db.file().toUtf8().constData(), &other);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);

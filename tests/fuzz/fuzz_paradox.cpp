@@ -1,5 +1,6 @@
 // The Paradox importer on hostile files: it may refuse, never crash, hang or
-// read out of bounds, and what it accepts fits the storage contract. An input
+// read out of bounds, and every value it accepts fits the storage contract:
+// the field's own kind, in its range. An input
 // is either a whole file or, starting with 'P', byte patches over a sound fee
 // table written by pxlib, so short inputs reach deep into a real table.
 #include "../ParadoxFixture.h"
@@ -9,6 +10,8 @@
 #include "tools/ParadoxImport.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,36 @@ QByteArray soundFeeTable()
         std::abort();
     std::fclose(fp);
     return bytes;
+}
+
+// What the database may hold in a field of `def`'s type: an empty field, or
+// a value of the field's own kind in its range.
+bool fitsTheContract(const tables::Field::Value& v, const tables::FieldDef& def)
+{
+    using T = tables::FieldType;
+    if (std::holds_alternative<std::monostate>(v))
+        return true;
+    switch (def.type) {
+    case T::Currency: return std::holds_alternative<std::int64_t>(v); // whole ten-thousandths of a yen
+    case T::SmallInt: {
+        const auto* n = std::get_if<std::int64_t>(&v);
+        return n && *n >= -32768 && *n <= 32767;
+    }
+    case T::Float: {
+        const auto* x = std::get_if<double>(&v);
+        return x && std::isfinite(*x);
+    }
+    case T::Date: {
+        const auto* d = std::get_if<QDate>(&v);
+        return d && d->isValid() && d->year() >= 1 && d->year() <= 9999;
+    }
+    case T::Text: {
+        const auto* text = std::get_if<QString>(&v);
+        const int bytes = text ? tables::sjis::byteCount(*text) : -1;
+        return bytes >= 0 && bytes <= def.size;
+    }
+    }
+    return false;
 }
 
 } // namespace
@@ -49,14 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     try {
         const auto table = tools::readParadoxTable(fp, QStringLiteral("料金.DB"), tables::schema::feeFields());
-        for (const auto& def : tables::schema::feeFields()) {
-            const auto& v = table.record.at(def.qname());
-            if (const auto* text = std::get_if<QString>(&v)) {
-                const int bytes = tables::sjis::byteCount(*text);
-                if (def.type != tables::FieldType::Text || bytes < 0 || bytes > def.size)
-                    std::abort();
-            }
-        }
+        for (const auto& def : tables::schema::feeFields())
+            if (!fitsTheContract(table.record.at(def.qname()), def))
+                std::abort();
     } catch (const tables::Error&) {
     }
     std::fclose(fp);
