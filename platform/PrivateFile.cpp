@@ -20,17 +20,17 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool syncFolder(const QByteArray& folder)
+} // namespace
+
+bool syncFolder(const QString& folder)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
 }
-
-} // namespace
 
 PrivateFile::PrivateFile(QString path) : m_path(std::move(path))
 {
@@ -101,7 +101,7 @@ bool PrivateFile::commit()
     if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_path).constData()) != 0)
         return fail("置き換えられません");
     m_temp.clear();
-    if (!syncFolder(QFile::encodeName(QFileInfo(m_path).path())))
+    if (!syncFolder(QFileInfo(m_path).path()))
         return fail("フォルダをディスクに書き出せません");
     return true;
 }

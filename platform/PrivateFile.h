@@ -41,6 +41,10 @@ private:
     QString m_error;
 };
 
+// Syncs a folder's entries to disk: a file created, renamed or removed in it
+// is not durable before. False when the folder cannot be opened or synced.
+bool syncFolder(const QString& folder);
+
 // The whole of `bytes` as `path`, as a PrivateFile writes it. Empty when
 // done; otherwise why not, in the operator's language (the caller names the
 // file).

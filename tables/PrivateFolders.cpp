@@ -1,33 +1,17 @@
 #include "tables/PrivateFolders.h"
 #include "tables/Error.h"
 
+#include "platform/PrivateFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tables {
-
-namespace {
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-} // namespace
 
 void makePrivateFolders(const QString& path)
 {
@@ -41,8 +25,8 @@ void makePrivateFolders(const QString& path)
         // 0777, all of them); nothing here was anyone else's.
         if (::mkdir(native.constData(), 0700) != 0 || ::chmod(native.constData(), 0700) != 0)
             throw DatabaseError(QStringLiteral("フォルダ %1 を作れません。（詳細: %2）")
-                                    .arg(QDir::toNativeSeparators(p), systemError()));
-        syncFolder(QFileInfo(p).path());
+                                    .arg(QDir::toNativeSeparators(p), QString::fromLocal8Bit(std::strerror(errno))));
+        platform::syncFolder(QFileInfo(p).path());
     }
 }
 
