@@ -37,7 +37,7 @@ Currency Currency::fromYen(std::int64_t yen)
 Currency Currency::fromText(QStringView text)
 {
     auto bad = [&]() -> ConversionError {
-        return ConversionError(QStringLiteral("「%1」は金額として正しくありません。数字で入力してください。")
+        return ConversionError(QStringLiteral("「%1」は金額として正しくありません。半角数字で入力してください。")
                                    .arg(text.left(40).toString()));
     };
     qsizetype i = 0, n = text.size();

@@ -90,7 +90,7 @@ DatabaseError errorFor(const QString& folder, const QString& file, const QString
     // cannot be written stops them, however writable the file is.
     if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || rc == SQLITE_IOERR_SHMOPEN)
         && QFileInfo::exists(file) && folderReadOnly)
-        return DatabaseError(QStringLiteral("データフォルダ %1 に書き込めないため、テーブル「%2」を%3できません"
+        return DatabaseError(QStringLiteral("データフォルダ %1 に書き込めないため、表「%2」を%3できません"
                                             "（データベースはこのフォルダに作業ファイルを作ります）。"
                                             "フォルダの書き込み権限を確かめてください。")
                                  .arg(QDir::toNativeSeparators(folder), table, what));
@@ -99,7 +99,7 @@ DatabaseError errorFor(const QString& folder, const QString& file, const QString
     if (op == Database::Operation::Post
         && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY
             || primary == SQLITE_PERM))
-        return DatabaseError(QStringLiteral("テーブル「%1」に書き込めません。データファイル %2 とそのフォルダが"
+        return DatabaseError(QStringLiteral("表「%1」に書き込めません。データベース %2 とそのフォルダが"
                                             "書き込めるか、ディスクに空きがあるかを確かめてください（%3）。")
                                  .arg(table, shownFile, detail));
     // What the operator reads for each kind of failure: {table}, {file} and
@@ -110,18 +110,18 @@ DatabaseError errorFor(const QString& folder, const QString& file, const QString
     };
     static const Advice advice[] = {
         {{SQLITE_BUSY, SQLITE_LOCKED},
-         "テーブル「{table}」は他のプログラムが使用中のため{what}"
+         "表「{table}」は他のプログラムが使用中のため{what}"
          "できません。しばらく待ってからもう一度操作してください。"},
         {{SQLITE_READONLY, SQLITE_PERM},
-         "テーブル「{table}」に書き込めません。データファイル {file} とそのフォルダの書き込み権限を確かめてください。"},
+         "表「{table}」に書き込めません。データベース {file} とそのフォルダの書き込み権限を確かめてください。"},
         {{SQLITE_FULL},
-         "テーブル「{table}」に書き込めません。ディスクかデータベースの容量がいっぱいです。"
+         "表「{table}」に書き込めません。ディスクかデータベースの容量がいっぱいです。"
          "空きを作ってからもう一度操作してください。"},
         {{SQLITE_NOTADB, SQLITE_CORRUPT},
-         "データファイル {file} はデータベースではないか、壊れています"
-         "（テーブル「{table}」）。バックアップから戻してください。"},
+         "ファイル {file} はデータベースではないか、壊れています"
+         "（表「{table}」）。バックアップから戻してください。"},
         {{SQLITE_CANTOPEN},
-         "データファイル {file} を開けません（テーブル「{table}」）。"
+         "データベース {file} を開けません（表「{table}」）。"
          "harunire-initdb でデータフォルダを作成してください。"},
     };
     for (const Advice& a : advice)
@@ -130,7 +130,7 @@ DatabaseError errorFor(const QString& folder, const QString& file, const QString
                                      .replace(QLatin1String("{table}"), table)
                                      .replace(QLatin1String("{file}"), shownFile)
                                      .replace(QLatin1String("{what}"), what));
-    return DatabaseError(QStringLiteral("テーブル「%1」の%2に失敗しました: %3").arg(table, what, detail));
+    return DatabaseError(QStringLiteral("表「%1」の%2に失敗しました: %3").arg(table, what, detail));
 }
 
 } // namespace
@@ -216,7 +216,7 @@ sqlite3* Database::connect(const QString& table)
         return m_db;
     }
     if (!QFileInfo(m_folder).isDir())
-        throw DatabaseError(QStringLiteral("データフォルダ %1 がありません（テーブル「%2」）。"
+        throw DatabaseError(QStringLiteral("データフォルダ %1 がありません（表「%2」）。"
                                            "harunire-initdb でデータフォルダを作成してください。")
                                 .arg(QDir::toNativeSeparators(m_folder), table));
     const auto file = fileAt(path());

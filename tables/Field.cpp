@@ -170,7 +170,7 @@ void Field::setAsString(const QString& text)
     switch (m_type) {
     case FieldType::Currency: try { return assign(Currency::fromText(text).units());
         } catch (const ConversionError&) {
-            conversionFailed(text, QStringLiteral("金額として正しくありません。数字で入力してください"));
+            conversionFailed(text, QStringLiteral("金額として正しくありません。半角数字で入力してください"));
         }
     case FieldType::SmallInt: {
         if (!isInteger(text))
@@ -264,8 +264,8 @@ void Field::assign(Value v)
 {
     m_table->requireActive(Table::Operation::FieldWrite);
     if (m_table->state() != Table::State::Edit && m_table->state() != Table::State::Insert)
-        throw DatabaseError(QStringLiteral("テーブル「%1」が編集状態でないため、項目「%2」に書き込めません。")
-                                .arg(m_table->name(), m_name));
+        throw DatabaseError(
+            QStringLiteral("表「%1」が編集状態でないため、項目「%2」に書き込めません。").arg(m_table->name(), m_name));
     m_value = std::move(v);
     m_table->fieldWritten(*this);
 }

@@ -24,7 +24,7 @@ QByteArray quoted(const QString& identifier)
 // harunire-initdb, or by an older one.
 DatabaseError missingField(const QString& table, const QString& field)
 {
-    return DatabaseError(QStringLiteral("テーブル「%1」に項目「%2」がありません。"
+    return DatabaseError(QStringLiteral("表「%1」に項目「%2」がありません。"
                                         "harunire-initdb で作成したデータフォルダを指定してください。")
                              .arg(table, field));
 }
@@ -60,7 +60,7 @@ void Table::requireActive(Operation op) const
 {
     if (m_state == State::Inactive)
         throw DatabaseError(
-            QStringLiteral("テーブル「%1」が開いていないため%2できません。").arg(m_name, Database::label(op)));
+            QStringLiteral("表「%1」が開いていないため%2できません。").arg(m_name, Database::label(op)));
 }
 
 void Table::open()
@@ -162,7 +162,7 @@ void Table::loadFields()
     if (rc != SQLITE_DONE)
         fail(Operation::Open, sqlite3_extended_errcode(db));
     if (columns.empty())
-        throw DatabaseError(QStringLiteral("テーブル「%1」がデータファイル %2 にありません。"
+        throw DatabaseError(QStringLiteral("表「%1」がデータベース %2 にありません。"
                                            "harunire-initdb で作成したデータフォルダを指定してください。")
                                 .arg(m_name, QDir::toNativeSeparators(m_database->path())));
     for (size_t i = 0; i < columns.size(); ++i)
@@ -173,7 +173,7 @@ void Table::loadFields()
     if (m_typedDefs.empty()) {
         for (size_t i = 0; i < columns.size(); ++i) {
             if (!badTypes[i].isEmpty())
-                throw DatabaseError(QStringLiteral("テーブル「%1」の項目「%2」の型 %3 は扱えません。")
+                throw DatabaseError(QStringLiteral("表「%1」の項目「%2」の型 %3 は扱えません。")
                                         .arg(m_name, columns[i].qname(), badTypes[i]));
             m_fields.push_back(Field(this, columns[i]));
         }
@@ -186,7 +186,7 @@ void Table::loadFields()
         if (i == columns.size())
             throw missingField(m_name, want.qname());
         if (!badTypes[i].isEmpty() || !(columns[i] == want))
-            throw DatabaseError(QStringLiteral("テーブル「%1」の項目「%2」の型が違います（必要な型 %3、実際の型 %4）。")
+            throw DatabaseError(QStringLiteral("表「%1」の項目「%2」の型が違います（必要な型 %3、実際の型 %4）。")
                                     .arg(m_name, want.qname(), want.declaredType(), declaredOf(i)));
         m_fields.push_back(Field(this, want));
     }
@@ -252,7 +252,7 @@ Field::Value Table::columnValue(const Field& f, int col) const
                                  sqlite3_column_bytes(m_select, col));
     };
     auto unreadable = [&]() -> DatabaseError {
-        return DatabaseError(QStringLiteral("テーブル「%1」の項目「%2」に読めない値「%3」が入っています。")
+        return DatabaseError(QStringLiteral("表「%1」の項目「%2」に読めない値「%3」が入っています。")
                                  .arg(m_name, f.name(), text().left(40)));
     };
     switch (f.type()) {

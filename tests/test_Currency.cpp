@@ -54,6 +54,17 @@ TEST(Currency, RefusesTextThatIsNotAnAmountQuotingIt)
     }
 }
 
+// Full-width digits look right on the screen: the message names the kind meant.
+TEST(Currency, FullWidthDigitsAreAskedForAsHalfWidth)
+{
+    try {
+        Currency::fromText(QStringLiteral("１２００"));
+        ADD_FAILURE() << "accepted";
+    } catch (const tables::ConversionError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("半角数字で"))) << e.what();
+    }
+}
+
 TEST(Currency, FormatsAsPlainDecimal)
 {
     const std::pair<std::int64_t, const char*> cases[] = {

@@ -27,8 +27,8 @@ TEST_F(ErrorBoxTest, TheGuardShowsWhatWasThrownAndStopsThere)
     } cases[] = {
         {"conversion", [] { throw tables::ConversionError(QStringLiteral("「1x」は金額として正しくありません。")); },
          QStringLiteral("「1x」は金額として正しくありません。")},
-        {"database", [] { throw tables::DatabaseError(QStringLiteral("テーブル「料金」がありません。")); },
-         QStringLiteral("テーブル「料金」がありません。")},
+        {"database", [] { throw tables::DatabaseError(QStringLiteral("表「料金」がありません。")); },
+         QStringLiteral("表「料金」がありません。")},
         {"standard", [] { throw std::runtime_error("disk full"); }, QStringLiteral("disk full")},
         {"anything", [] { throw 42; }, generic},
     };
@@ -70,9 +70,9 @@ TEST_F(ErrorBoxTest, WithoutASinkTheMessageIsACriticalBoxTitledWithTheApplicatio
         modal = box->isModal() && box->parentWidget() == &window;
         box->accept();
     });
-    platform::showError(&window, QStringLiteral("テーブル「料金」がありません。"));
+    platform::showError(&window, QStringLiteral("表「料金」がありません。"));
     EXPECT_EQ(title, QStringLiteral("多部位入力"));
-    EXPECT_EQ(text, QStringLiteral("テーブル「料金」がありません。"));
+    EXPECT_EQ(text, QStringLiteral("表「料金」がありません。"));
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(modal);
 }

@@ -31,7 +31,7 @@ public slots:
     void Button2Click()
     {
         ran << "Button2 started";
-        throw tables::DatabaseError(QStringLiteral("テーブル「料金」を開けません。"));
+        throw tables::DatabaseError(QStringLiteral("表「料金」を開けません。"));
     }
     void Button12Click() { ran << "Button12"; }
     void CloserClick() { ran << "Closer"; }
@@ -75,7 +75,7 @@ TEST_F(HandlersTest, AFailingHandlerStopsThereAndTheWindowShowsTheError)
     form.button("Button2")->click();
     form.button("Button1")->click();
     EXPECT_EQ(form.ran, (QStringList{"Button2 started", "Button1"}));
-    EXPECT_EQ(errors, QStringList{QStringLiteral("テーブル「料金」を開けません。")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("表「料金」を開けません。")});
     EXPECT_EQ(parents, QList<QWidget*>{&form});
 }
 

@@ -187,7 +187,7 @@ void storeRecords(const QString& folder, const Records& records)
     try {
         writeRecords(db, records, false);
     } catch (const tables::Error& e) {
-        throw DatabaseError(QStringLiteral("データファイル %1 に書き込めません。何も変更していません: %2")
+        throw DatabaseError(QStringLiteral("データベース %1 に書き込めません。何も変更していません: %2")
                                 .arg(QDir::toNativeSeparators(db.path()), e.message()));
     }
 }
