@@ -14,7 +14,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace tables {
 
