@@ -33,6 +33,33 @@ Currency sum(const RecordValue& record, Record table, std::span<const char* cons
     return total;
 }
 
+// What both calculations end with: the insured total, the co-payment at the
+// drawn rate and the counter amount with the fee outside insurance, the other
+// surcharges, the site count and the date of the visit.
+struct Bill {
+    Currency insuredTotal;
+    Currency otherSurcharges;
+    Currency outsideInsurance;
+    int sites;
+};
+void appendBill(std::vector<FieldWrite>& writes, const Bill& bill, const tables::Rate& rate, QDate today)
+{
+    const Currency copayment = rate.copayment(bill.insuredTotal);
+    const Currency counter = copayment + bill.outsideInsurance;
+    writes.insert(writes.end(), {
+                                    {Record::Fee, FeeField("その他の保険加算料金"), bill.otherSurcharges},
+                                    {Record::Fee, FeeField("保険料金合計"), bill.insuredTotal},
+                                    {Record::Fee, FeeField("負傷部位数"), bill.sites},
+                                    {Record::Fee, FeeField("一部負担金"), copayment},
+                                    {Record::Fee, FeeField("窓口料金"), counter},
+                                    {Record::Fee, FeeField("料金"), counter},
+                                    {Record::Fee, FeeField("年月日"), today},
+                                    {Record::Fee, FeeField("年"), today.year()},
+                                    {Record::Fee, FeeField("月"), today.month()},
+                                    {Record::Fee, FeeField("日"), today.day()},
+                                });
+}
+
 } // namespace
 
 RecordValue recordValues(const Records& records)
@@ -119,25 +146,15 @@ std::vector<FieldWrite> calculate(const CalculationInput& in)
         + in.record(Record::Fee, travelFee).value_or(Currency()) + sum(in.record, Record::Fee, aftercareFees)
         + std::accumulate(treatments.begin(), treatments.end(), Currency())
         + sum(in.record, Record::Fee, coldCompressFees);
-    const Currency copayment = in.rate.copayment(insuredTotal);
-    const Currency counter = copayment + outsideInsurance;
     const Currency otherSurcharges = extra + sum(in.record, Record::Fee, timeSurchargeFields);
-    return {
+    std::vector<FieldWrite> writes{
         {Record::Fee, treatmentFields[0], treatments[0]},
         {Record::Fee, treatmentFields[1], treatments[1]},
         {Record::Fee, treatmentFields[2], treatments[2]},
-        {Record::Fee, FeeField("保険料金合計"), insuredTotal},
-        {Record::Fee, FeeField("一部負担金"), copayment},
-        {Record::Fee, FeeField("負傷部位数"), sites},
-        {Record::Fee, FeeField("年月日"), in.today},
-        {Record::Fee, FeeField("年"), in.today.year()},
-        {Record::Fee, FeeField("月"), in.today.month()},
-        {Record::Fee, FeeField("日"), in.today.day()},
         {Record::Fee, FeeField("保険外料金"), in.outsideInsurance},
-        {Record::Fee, FeeField("窓口料金"), counter},
-        {Record::Fee, FeeField("料金"), counter},
-        {Record::Fee, FeeField("その他の保険加算料金"), otherSurcharges},
     };
+    appendBill(writes, {insuredTotal, otherSurcharges, outsideInsurance, sites}, in.rate, in.today);
+    return writes;
 }
 
 } // namespace multisite
@@ -178,24 +195,10 @@ std::vector<FieldWrite> calculate(const CalculationInput& in)
     const Currency insuredTotal = sum(in.record, Record::Fee, visitAndSiteFees) + travel
                                   + in.record(Record::Fee, FeeField("施術情報提供料")).value_or(Currency())
                                   + otherSurcharges;
-    const Currency copayment = in.rate.copayment(insuredTotal);
-    const Currency counter = outsideInsurance + copayment;
-
     std::vector<FieldWrite> writes{{Record::Fee, FeeField("保険外料金"), outsideInsurance}};
     if (in.nightStormApplied)
         writes.push_back({Record::ExtraFee, ExtraFeeField("夜間暴風難路"), nightStorm});
-    writes.insert(writes.end(), {
-                                    {Record::Fee, FeeField("その他の保険加算料金"), otherSurcharges},
-                                    {Record::Fee, FeeField("保険料金合計"), insuredTotal},
-                                    {Record::Fee, FeeField("負傷部位数"), sites},
-                                    {Record::Fee, FeeField("一部負担金"), copayment},
-                                    {Record::Fee, FeeField("窓口料金"), counter},
-                                    {Record::Fee, FeeField("料金"), counter},
-                                    {Record::Fee, FeeField("年月日"), in.today},
-                                    {Record::Fee, FeeField("年"), in.today.year()},
-                                    {Record::Fee, FeeField("月"), in.today.month()},
-                                    {Record::Fee, FeeField("日"), in.today.day()},
-                                });
+    appendBill(writes, {insuredTotal, otherSurcharges, outsideInsurance, sites}, in.rate, in.today);
     return writes;
 }
 

@@ -52,7 +52,7 @@ struct CalculationInput {
     const tables::Rate& rate;
     QDate today;
 };
-// Every write but the rate itself, which the window stores first on its own.
+// Every write but the rate itself, which calculateVisit stores first on its own.
 std::vector<FieldWrite> calculate(const CalculationInput& in);
 } // namespace multisite
 

@@ -1,4 +1,5 @@
 #include "fees/Catalog.h"
+#include "fees/Commands.h"
 #include "fees/Rules.h"
 
 #include "tables/Schema.h"
@@ -185,6 +186,8 @@ void explainCommand(Window window, const ButtonRow& row, ButtonRule& rule)
     const bool multi = window == Window::Multisite;
     switch (row.family) {
     case Family::FullReset:
+        for (const FieldOf& field : fullResetFields(window))
+            rule.withdraws.push_back(field.name);
         rule.conditions.push_back("来院の料金・合計・日付をすべて空にし、表示をすべて白にする。患者と負担率は残す。");
         break;
     case Family::OutsideReset:

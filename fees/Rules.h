@@ -61,6 +61,17 @@ const ButtonRow* findButton(Window window, const char* name);
 // fee it shows; 0 marks an unused slot.
 enum class Record { Fee, ExtraFee };
 
+// A field of the fee or the extra-fee record; a name that record lacks stops the build.
+struct FieldOf {
+    Record record;
+    const char* name;
+    consteval FieldOf(Record r, const char* field) : record(r), name(field)
+    {
+        if (!(r == Record::Fee ? tables::schema::detail::inFee(field) : tables::schema::detail::inExtraFee(field)))
+            throw "no such field in this record"; // reached only while building: it fails the build
+    }
+};
+
 // The indicator a button applies and withdraws by its own press; 0 for a
 // button without one (an injury, a fracture aftercare, a reset, a command).
 int indicatorOf(Window window, const ButtonRow& row);

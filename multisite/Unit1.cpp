@@ -1,9 +1,12 @@
 #include "multisite/Unit1.h"
 #include "ui_Unit1.h"
 
+#include "fees/Commands.h"
 #include "fees/Press.h"
+#include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
+#include "platform/RateDraw.h"
 #include "receipt/Preview.h"
 #include "tables/Database.h"
 #include "tables/SchemaFields.h"
@@ -23,52 +26,6 @@
 #include <initializer_list>
 
 namespace {
-
-struct RecordField {
-    fees::Record record;
-    tables::schema::RecordField name;
-};
-
-// Everything of the visit but the patient and the last drawn rate, in the
-// order the full reset empties it.
-constexpr RecordField fullResetFields[] = {
-    {fees::Record::Fee, "初検料"},
-    {fees::Record::Fee, "再検料"},
-    {fees::Record::Fee, "初検時相談支援料"},
-    {fees::Record::Fee, "施術情報提供料"},
-    {fees::Record::ExtraFee, "金属副子"},
-    {fees::Record::ExtraFee, "夜間暴風難路"},
-    {fees::Record::Fee, "休日加算"},
-    {fees::Record::Fee, "時間外加算"},
-    {fees::Record::Fee, "深夜加算"},
-    {fees::Record::Fee, "往療料"},
-    {fees::Record::Fee, "後療料1"},
-    {fees::Record::Fee, "温罨法料1"},
-    {fees::Record::Fee, "電療料1"},
-    {fees::Record::Fee, "後療料2"},
-    {fees::Record::Fee, "温罨法料2"},
-    {fees::Record::Fee, "電療料2"},
-    {fees::Record::Fee, "後療料3"},
-    {fees::Record::Fee, "温罨法料3"},
-    {fees::Record::Fee, "電療料3"},
-    {fees::Record::Fee, "施療料1"},
-    {fees::Record::Fee, "施療料2"},
-    {fees::Record::Fee, "施療料3"},
-    {fees::Record::Fee, "冷罨法料1"},
-    {fees::Record::Fee, "冷罨法料2"},
-    {fees::Record::Fee, "冷罨法料3"},
-    {fees::Record::Fee, "負傷部位数"},
-    {fees::Record::Fee, "年月日"},
-    {fees::Record::Fee, "保険料金合計"},
-    {fees::Record::Fee, "一部負担金"},
-    {fees::Record::Fee, "保険外料金"},
-    {fees::Record::Fee, "窓口料金"},
-    {fees::Record::Fee, "その他の保険加算料金"},
-    {fees::Record::Fee, "年"},
-    {fees::Record::Fee, "月"},
-    {fees::Record::Fee, "日"},
-    {fees::Record::Fee, "料金"},
-};
 
 // The reduced layouts for clinics that enter fewer sites or leave the
 // calculation to another station. 'a' is the full five-site layout.
@@ -193,11 +150,16 @@ void TForm1::Button1Click()
         if (shape)
             shape->setBrushColor(widgets::clWhite);
     editRecords();
-    for (const RecordField& field : fullResetFields)
-        (field.record == fees::Record::Fee ? m_feeTable : m_extraFeeTable)->fieldByName(field.name).clear();
+    fees::emptyFullReset(fees::Window::Multisite, records());
     for (QLineEdit* box : m_siteBoxes)
         widgets::emptyBox(box);
     postRecords();
+}
+
+void TForm1::Button73Click()
+{
+    fees::multisite::calculateVisit(widgets::readVisit({m_indicators, m_siteBoxes}), ui->Edit6->text(), records(),
+                                    platform::drawUniform, platform::today());
 }
 
 void TForm1::Button74Click()

@@ -1,9 +1,12 @@
 #include "sprainentry/sakusei.h"
 #include "ui_sakusei.h"
 
+#include "fees/Commands.h"
 #include "fees/Press.h"
+#include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
+#include "platform/RateDraw.h"
 #include "receipt/Preview.h"
 #include "tables/Database.h"
 #include "tables/Schema.h"
@@ -28,51 +31,6 @@
 #include <utility>
 
 namespace {
-
-// What the full reset empties in the fee record: every fee, total, count and
-// date of the visit. The patient ("個人id", "カナ氏名", "氏名") and the last
-// drawn "負担率" are kept for the next visit of the same patient.
-constexpr const char* resetFeeFields[] = {
-    tables::schema::FeeField("料金"),
-    tables::schema::FeeField("初検料"),
-    tables::schema::FeeField("初検時相談支援料"),
-    tables::schema::FeeField("再検料"),
-    tables::schema::FeeField("施療料1"),
-    tables::schema::FeeField("施療料2"),
-    tables::schema::FeeField("施療料3"),
-    tables::schema::FeeField("冷罨法料1"),
-    tables::schema::FeeField("冷罨法料2"),
-    tables::schema::FeeField("冷罨法料3"),
-    tables::schema::FeeField("後療料1"),
-    tables::schema::FeeField("後療料2"),
-    tables::schema::FeeField("後療料3"),
-    tables::schema::FeeField("温罨法料1"),
-    tables::schema::FeeField("温罨法料2"),
-    tables::schema::FeeField("温罨法料3"),
-    tables::schema::FeeField("電療料1"),
-    tables::schema::FeeField("電療料2"),
-    tables::schema::FeeField("電療料3"),
-    tables::schema::FeeField("往療料"),
-    tables::schema::FeeField("時間外加算"),
-    tables::schema::FeeField("深夜加算"),
-    tables::schema::FeeField("休日加算"),
-    tables::schema::FeeField("施術情報提供料"),
-    tables::schema::FeeField("その他の保険加算料金"),
-    tables::schema::FeeField("保険料金合計"),
-    tables::schema::FeeField("一部負担金"),
-    tables::schema::FeeField("保険外料金"),
-    tables::schema::FeeField("窓口料金"),
-    tables::schema::FeeField("負傷部位数"),
-    tables::schema::FeeField("年"),
-    tables::schema::FeeField("月"),
-    tables::schema::FeeField("日"),
-    tables::schema::FeeField("年月日"),
-    tables::schema::FeeField("一部位目"),
-    tables::schema::FeeField("ニ部位目"),
-    tables::schema::FeeField("三部位目"),
-};
-constexpr const char* resetExtraFeeFields[] = {tables::schema::ExtraFeeField("夜間暴風難路"),
-                                               tables::schema::ExtraFeeField("金属副子")};
 
 constexpr const char* guideText = "打撲挫傷捻挫の古い疾病順に1.2.3と番号がついています。"
                                   "施療料は　施療料1　施療料2　施療料3　後療料は　後療料1　後療料2　後療料3の順です。"
@@ -201,12 +159,21 @@ void TForm6::Button30Click()
     for (widgets::Shape* indicator : m_indicators)
         if (indicator)
             indicator->setBrushColor(widgets::clWhite);
-    m_feeTable->clearFields(resetFeeFields);
+    fees::emptyFullReset(fees::Window::Sprainentry, records(), fees::Record::Fee);
     m_feeTable->post();
     m_extraFeeTable->open();
     m_extraFeeTable->edit();
-    m_extraFeeTable->clearFields(resetExtraFeeFields);
+    fees::emptyFullReset(fees::Window::Sprainentry, records(), fees::Record::ExtraFee);
     m_extraFeeTable->post();
+}
+
+// The text of Edit1 is taken before anything is stored, as the operator left it.
+void TForm6::Button32Click()
+{
+    const fees::sprainentry::Calculated shown = fees::sprainentry::calculateVisit(
+        widgets::readVisit({m_indicators, {}}), ui->Edit1->text(), records(), platform::drawUniform, platform::today());
+    if (shown.outsideInsuranceIsZero)
+        widgets::emptyBox(ui->Edit1);
 }
 
 void TForm6::Button31Click()
@@ -232,12 +199,8 @@ void TForm6::Button38Click()
     platform::startHelp(platform::programPath(QStringLiteral("ayameguide")));
 }
 
-// Zero, not empty: the fee outside insurance was looked at and is nothing.
 void TForm6::Button40Click()
 {
-    m_feeTable->open();
-    m_feeTable->edit();
-    m_feeTable->fieldByName(tables::schema::FeeField("保険外料金")).setAsCurrency(tables::Currency());
-    m_feeTable->post();
+    fees::sprainentry::zeroOutsideInsurance(records());
     widgets::emptyBox(ui->Edit1);
 }

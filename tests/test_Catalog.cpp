@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
 
 namespace {
@@ -226,6 +227,51 @@ TEST_P(InsuredFeeTest, TheCalculationAddsExactlyTheListedFees)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWindows, InsuredFeeTest, testing::ValuesIn(bothPrograms),
+                         [](const testing::TestParamInfo<const Program*>& info) { return info.param->name; });
+
+// The help's list of what "リセット" empties is what the press empties: with
+// every field of both records filled, the press empties exactly the listed
+// fields and keeps every other one.
+class FullResetTest : public WindowTest, public testing::WithParamInterface<const Program*> {};
+
+TEST_P(FullResetTest, TheRuleListsExactlyWhatThePressEmpties)
+{
+    const Program& p = *GetParam();
+    const fees::Window window = &p == &multisite ? fees::Window::Multisite : fees::Window::Sprainentry;
+    std::set<std::string> listed;
+    for (const fees::ButtonGroup& group : fees::buttonGroups(window))
+        for (const fees::ButtonRule& rule : group.rules)
+            if (std::strcmp(rule.button, p.reset) == 0)
+                listed.insert(rule.withdraws.begin(), rule.withdraws.end());
+    ASSERT_FALSE(listed.empty());
+
+    TempDatabase db;
+    start(p, db.folder());
+    const struct {
+        tables::Table* table;
+        const char* name;
+        std::span<const tables::FieldDef> defs;
+    } both[] = {{records()[0], tables::schema::FeeTable, tables::schema::feeFields()},
+                {records()[1], tables::schema::ExtraFeeTable, tables::schema::extraFeeFields()}};
+    for (const auto& record : both) {
+        record.table->edit();
+        for (const tables::FieldDef& def : record.defs) {
+            tables::Field& field = record.table->fieldByName(def.qname());
+            if (def.type == tables::FieldType::Date)
+                field.setAsDate(QDate(2024, 6, 1));
+            else
+                field.setAsString(def.type == tables::FieldType::Text ? u8("２割") : QStringLiteral("1"));
+        }
+        record.table->post();
+    }
+    press(p.reset);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    for (const auto& record : both)
+        for (const tables::FieldDef& def : record.defs)
+            EXPECT_EQ(db.stored(def.name, record.name) == u8("null:"), listed.contains(def.name)) << def.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWindows, FullResetTest, testing::ValuesIn(bothPrograms),
                          [](const testing::TestParamInfo<const Program*>& info) { return info.param->name; });
 
 // Each check's note is the text the window writes: its button pressed after
