@@ -16,14 +16,14 @@ namespace {
 
 // The co-payment rate of a visit is forced at random: each rate has a number
 // of one draw's equally likely outcomes, 44 in multisite, 53 in sprainentry.
-constexpr tables::Rate multisiteRates[] = {
-    {"２割", 30, 2}, {"３割", 1, 3}, {"１割", 1, 1}, {"０割", 10, 0}, {"100%", 2, tables::Rate::wholeTotal},
+constexpr Rate multisiteRates[] = {
+    {"２割", 30, 2}, {"３割", 1, 3}, {"１割", 1, 1}, {"０割", 10, 0}, {"100%", 2, Rate::wholeTotal},
 };
-static_assert(tables::outcomesOf(multisiteRates) == 44);
-constexpr tables::Rate sprainentryRates[] = {
-    {"２割", 31, 2}, {"３割", 1, 3}, {"１割", 1, 1}, {"０割", 15, 0}, {"100%", 5, tables::Rate::wholeTotal},
+static_assert(outcomesOf(multisiteRates) == 44);
+constexpr Rate sprainentryRates[] = {
+    {"２割", 31, 2}, {"３割", 1, 3}, {"１割", 1, 1}, {"０割", 15, 0}, {"100%", 5, Rate::wholeTotal},
 };
-static_assert(tables::outcomesOf(sprainentryRates) == 53);
+static_assert(outcomesOf(sprainentryRates) == 53);
 
 Currency sum(const RecordValue& record, Record table, std::span<const char* const> fields)
 {
@@ -42,7 +42,7 @@ struct Bill {
     Currency outsideInsurance;
     int sites;
 };
-void appendBill(std::vector<FieldWrite>& writes, const Bill& bill, const tables::Rate& rate, QDate today)
+void appendBill(std::vector<FieldWrite>& writes, const Bill& bill, const Rate& rate, QDate today)
 {
     const Currency copayment = rate.copayment(bill.insuredTotal);
     const Currency counter = copayment + bill.outsideInsurance;
@@ -95,7 +95,7 @@ void writeAll(const Records& records, std::span<const FieldWrite> writes)
     }
 }
 
-std::span<const tables::Rate> rates(Window window)
+std::span<const Rate> rates(Window window)
 {
     if (window == Window::Multisite)
         return multisiteRates;

@@ -4,11 +4,11 @@
 // throw (tables::Error) before yielding anything, so a caller that writes
 // only what they return never leaves a half-computed record.
 #include "fees/Catalog.h"
+#include "fees/Rate.h"
 #include "fees/Rules.h"
 #include "fees/Visit.h"
 
 #include "tables/Currency.h"
-#include "tables/Rate.h"
 
 #include <QDate>
 #include <QString>
@@ -22,7 +22,7 @@
 namespace fees {
 
 // The co-payment rates a window's calculation draws from, with their weights.
-std::span<const tables::Rate> rates(Window window);
+std::span<const Rate> rates(Window window);
 
 // A field's value as the record holds it: nullopt for an empty field. Reading
 // a field the record lacks throws, naming it.
@@ -49,7 +49,7 @@ struct CalculationInput {
     std::array<QString, siteCount> siteBoxes;
     QString outsideInsurance; // Edit6
     RecordValue record;
-    const tables::Rate& rate;
+    const Rate& rate;
     QDate today;
 };
 // Every write but the rate itself, which calculateVisit stores first on its own.
@@ -61,7 +61,7 @@ struct CalculationInput {
     QString outsideInsurance; // Edit1
     bool nightStormApplied;   // the surcharge's indicator: it then follows the travel fee
     RecordValue record;
-    const tables::Rate& rate;
+    const Rate& rate;
     QDate today;
 };
 std::vector<FieldWrite> calculate(const CalculationInput& in);

@@ -105,10 +105,10 @@ tables::Table& tableOf(const Records& records, Record record)
 
 // The common head of both calculations: the rate is drawn from the window's
 // weights and stored on its own, before anything else can fail.
-const tables::Rate& drawAndStoreRate(Window window, tables::Table& feeTable, const Draw& draw)
+const Rate& drawAndStoreRate(Window window, tables::Table& feeTable, const Draw& draw)
 {
-    const std::span<const tables::Rate> weights = rates(window);
-    const tables::Rate& rate = tables::rateForOutcome(weights, draw(tables::outcomesOf(weights)));
+    const std::span<const Rate> weights = rates(window);
+    const Rate& rate = rateForOutcome(weights, draw(outcomesOf(weights)));
     feeTable.open();
     feeTable.edit();
     feeTable.fieldByName(FeeField("負担率")).setAsString(QString::fromUtf8(rate.text));
@@ -145,7 +145,7 @@ namespace multisite {
 void calculateVisit(const Visit& visit, const QString& outsideInsurance, const Records& records, const Draw& draw,
                     QDate today)
 {
-    const tables::Rate& rate = drawAndStoreRate(Window::Multisite, records.fee, draw);
+    const Rate& rate = drawAndStoreRate(Window::Multisite, records.fee, draw);
     records.extraFee.open();
     const std::vector<FieldWrite> writes =
         calculate({visit.siteBoxes, outsideInsurance, recordValues(records), rate, today});
@@ -161,7 +161,7 @@ namespace sprainentry {
 Calculated calculateVisit(const Visit& visit, const QString& outsideInsurance, const Records& records, const Draw& draw,
                           QDate today)
 {
-    const tables::Rate& rate = drawAndStoreRate(Window::Sprainentry, records.fee, draw);
+    const Rate& rate = drawAndStoreRate(Window::Sprainentry, records.fee, draw);
     // Stores what was typed into the extra-fee boxes before the records are read afresh.
     records.extraFee.open();
     records.extraFee.edit();

@@ -2,6 +2,7 @@
 // family is one routine over its descriptor row; a step that fails stops the
 // press there, with the marks and fields changed so far kept as they stand.
 #include "fees/Press.h"
+#include "fees/Rate.h"
 
 #include "tables/Currency.h"
 #include "tables/Table.h"
@@ -38,7 +39,7 @@ void copyPrice(EmptyPrice rule, Table& prices, const char* price, Table& fees, c
 
 void reduce(Table& prices, Table& fees, const char* price, const char* fee, int percent)
 {
-    fees.fieldByName(fee).setAsCurrency(Currency::reducedAt(prices.fieldByName(price).asCurrency(), percent));
+    fees.fieldByName(fee).setAsCurrency(reducedAt(prices.fieldByName(price).asCurrency(), percent));
 }
 
 void editWithPrices(const Records& r)

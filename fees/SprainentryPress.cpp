@@ -1,6 +1,7 @@
 // sprainentry's fee buttons over the visit state and the three records, with
 // the onset-order checks that hold the sites against their order of onset.
 #include "fees/Press.h"
+#include "fees/Rate.h"
 
 #include "tables/Currency.h"
 #include "tables/Table.h"
@@ -141,8 +142,8 @@ std::array<Price, RoleCount> readPrices(Table& base, const Site& site, const Kin
         if (!(kind.fills & role(Role(ro))))
             continue;
         tables::Field& listed = base.fieldByName(site.fields[std::size_t(ro)]);
-        prices[std::size_t(ro)] = kind.longTerm ? Price{{}, Currency::longTerm(listed.asCurrency(), rate)}
-                                                : Price::read(policy.emptyPrice, listed);
+        prices[std::size_t(ro)] =
+            kind.longTerm ? Price{{}, longTerm(listed.asCurrency(), rate)} : Price::read(policy.emptyPrice, listed);
     }
     return prices;
 }

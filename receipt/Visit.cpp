@@ -3,7 +3,7 @@
 
 #include "fees/Calculation.h"
 #include "fees/Catalog.h"
-#include "tables/Rate.h"
+#include "fees/Rate.h"
 #include "tables/Schema.h"
 #include "tables/Table.h"
 
@@ -67,9 +67,9 @@ Visit readVisit(const RecordTables& tables)
                    .arg(yen(sum), yen(visit.total)));
     // Both windows draw the same five rates (only their weights differ), so
     // either window's list checks the co-payment its calculation wrote.
-    const std::span<const tables::Rate> rates = fees::rates(fees::Window::Multisite);
+    const std::span<const fees::Rate> rates = fees::rates(fees::Window::Multisite);
     const auto rate = std::find_if(rates.begin(), rates.end(),
-                                   [&](const tables::Rate& r) { return visit.rate == QString::fromUtf8(r.text); });
+                                   [&](const fees::Rate& r) { return visit.rate == QString::fromUtf8(r.text); });
     if (rate == rates.end())
         refuse(QStringLiteral("負担率「%1」は ０割・１割・２割・３割・100% のどれでもありません。").arg(visit.rate));
     if (const tables::Currency due = rate->copayment(visit.total); due != visit.copayment)

@@ -21,17 +21,16 @@ std::int64_t narrow(I128 v)
         overflow();
     return static_cast<std::int64_t>(v);
 }
-
-// Integer division rounding toward zero, the way the fee rules are written.
-I128 divTrunc(I128 a, I128 b)
-{
-    return a / b;
-}
 } // namespace
 
 Currency Currency::fromYen(std::int64_t yen)
 {
     return Currency(narrow(I128(yen) * Scale));
+}
+
+Currency Currency::fromWideYen(WideYen yen)
+{
+    return fromYen(narrow(yen));
 }
 
 Currency Currency::fromText(QStringView text)
@@ -111,24 +110,6 @@ Currency Currency::operator+(Currency other) const
 Currency Currency::operator-(Currency other) const
 {
     return Currency(narrow(I128(m_units) - other.m_units));
-}
-
-Currency Currency::copayment(Currency total, int tenths)
-{
-    const I128 n = divTrunc(I128(total.m_units) * tenths + 500000, 1000000);
-    return Currency(narrow(n * 10 * Scale));
-}
-
-Currency Currency::reducedAt(Currency price, int percent)
-{
-    const I128 yen = divTrunc(I128(price.m_units) * percent + 500000, 1000000);
-    return Currency(narrow(yen * Scale));
-}
-
-Currency Currency::longTerm(Currency price, Currency rate)
-{
-    const I128 yen = divTrunc(I128(price.m_units) * rate.m_units + 50000000, 100000000);
-    return Currency(narrow(yen * Scale));
 }
 
 } // namespace tables

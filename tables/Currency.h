@@ -16,6 +16,10 @@ public:
     constexpr Currency() = default;
     static constexpr Currency fromUnits(std::int64_t tenThousandths) { return Currency(tenThousandths); }
     static Currency fromYen(std::int64_t yen);
+    // A count of whole yen as wide as a product of two amounts, as the fee
+    // rules' rounding leaves it; beyond the range it throws OverflowError.
+    __extension__ typedef __int128 WideYen;
+    static Currency fromWideYen(WideYen yen);
 
     // Decimal text: optional blanks around, an optional sign, digits with an
     // optional decimal point ("12", "-3.25", "1.", ".5"). More than four
@@ -32,23 +36,6 @@ public:
     Currency operator-(Currency other) const;
     Currency& operator+=(Currency other) { return *this = *this + other; }
     constexpr auto operator<=>(const Currency&) const = default;
-
-    // Co-payment at `tenths` tenths of the total, to 10 yen, an exact 5 yen
-    // rounding up: ((T4 * tenths + 500000) div 1000000) * 10 yen, where T4 is
-    // the total in ten-thousandths and div truncates toward zero.
-    //   6970 yen at 3 tenths -> 2090 (209.6 -> 209);  1650 at 3 -> 500;
-    //   1640 at 3 -> 490;  25 at 2 -> 10;  24 at 2 -> 0;  1250 at 3 -> 380.
-    static Currency copayment(Currency total, int tenths);
-
-    // A price at `percent` per cent, to whole yen with halves up (for the
-    // non-negative prices of a price list): (C * percent + 500000) div 1000000 yen.
-    //   35 yen at 70 -> 25 (24.5);  5 yen at 70 -> 4 (3.5 -> 4);  1234 at 80 -> 987 (987.2).
-    static Currency reducedAt(Currency price, int percent);
-
-    // A price times a reduction rate, both in ten-thousandths, to whole yen
-    // with halves up: (p * r + 50000000) div 100000000 yen, the product exact.
-    //   470 yen at 0.75 -> 353 (352.5);  352.4999 yen at 1 -> 352.
-    static Currency longTerm(Currency price, Currency rate);
 
 private:
     constexpr explicit Currency(std::int64_t units) : m_units(units) {}

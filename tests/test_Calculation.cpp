@@ -15,8 +15,8 @@ using fees::Record;
 using tables::Currency;
 
 const QDate today{2024, 6, 3};
-const tables::Rate threeTenths{"３割", 1, 3};
-const tables::Rate wholeTotal{"100%", 1, tables::Rate::wholeTotal};
+const fees::Rate threeTenths{"３割", 1, 3};
+const fees::Rate wholeTotal{"100%", 1, fees::Rate::wholeTotal};
 
 Currency yen(std::int64_t n)
 {
@@ -177,8 +177,8 @@ TEST(SprainentryCalculation, FailsBeforeWriting)
 
 TEST(Rates, EachWindowDrawsItsOwnWeights)
 {
-    EXPECT_EQ(tables::outcomesOf(fees::rates(fees::Window::Multisite)), 44);
-    EXPECT_EQ(tables::outcomesOf(fees::rates(fees::Window::Sprainentry)), 53);
+    EXPECT_EQ(fees::outcomesOf(fees::rates(fees::Window::Multisite)), 44);
+    EXPECT_EQ(fees::outcomesOf(fees::rates(fees::Window::Sprainentry)), 53);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 using tables::Currency;
 
@@ -94,58 +95,32 @@ TEST(Currency, ArithmeticIsCheckedNeverWraps)
     EXPECT_EQ((max + min).units(), -1);
 }
 
-struct Rounding {
-    double yen;
-    int factor;
-    std::int64_t expectedYen;
-};
-
-TEST(Currency, CopaymentRoundsToTenYenHalfUp)
+// The rounding of a product of two amounts leaves a yen count up to 128 bits
+// wide: one beyond the range must throw, not keep its low 64 bits.
+TEST(Currency, AWideYenCountIsCheckedBeforeItIsNarrowed)
 {
-    const Rounding cases[] = {
-        {6970, 3, 2090}, {6970, 2, 1390}, {6970, 1, 700},   {1650, 3, 500},  {1640, 3, 490},
-        {25, 2, 10},     {24, 2, 0},      {1234, 3, 370},   {1249, 3, 370},  {1250, 3, 380},
-        {6900, 3, 2070}, {0, 3, 0},       {16.6667, 3, 10}, {16.6666, 3, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.yen << " at " << c.factor);
-        const Currency total = Currency::fromText(QString::number(c.yen, 'f', 4));
-        EXPECT_EQ(Currency::copayment(total, c.factor), Currency::fromYen(c.expectedYen));
-    }
-}
-
-TEST(Currency, ReducedPriceRoundsToYenHalfUp)
-{
-    const Rounding cases[] = {{35, 70, 25}, {5, 70, 4}, {1234, 80, 987}, {505, 80, 404}, {0, 80, 0}, {303, 70, 212}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.yen << " at " << c.factor << "%");
-        EXPECT_EQ(Currency::reducedAt(Currency::fromYen(std::int64_t(c.yen)), c.factor),
-                  Currency::fromYen(c.expectedYen));
-    }
-}
-
-TEST(Currency, LongTermAmountIsExactBeforeTruncation)
-{
+    const Currency::WideYen lastYen = INT64_MAX / Currency::Scale;
     struct Case {
-        const char* price;
-        const char* rate;
-        std::int64_t yen;
+        Currency::WideYen yen;
+        std::optional<std::int64_t> units; // none: OverflowError
     };
     const Case cases[] = {
-        {"470", "0.75", 353},   // 352.5 rounds up
-        {"352.4999", "1", 352}, // 352.4999 rounds down
-        {"505", "0.75", 379},   // 378.75
-        {"33", "0.75", 25},     // 24.75
-        {"75", "0", 0},
-        {"0", "0.75", 0},
-        {"922337203685477", "1", 922337203685477}, // the product needs more than 64 bits
+        {0, 0},
+        {-352, -3520000},
+        {lastYen, lastYen * Currency::Scale},
+        {-lastYen, -lastYen * Currency::Scale},
+        {lastYen + 1, std::nullopt},
+        {Currency::WideYen(1) << 64, std::nullopt},         // its low 64 bits are 0
+        {(Currency::WideYen(1) << 64) + 352, std::nullopt}, // its low 64 bits are an amount in range
+        {-(Currency::WideYen(1) << 70), std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.price << " x " << c.rate);
-        EXPECT_EQ(Currency::longTerm(Currency::fromText(QString::fromUtf8(c.price)),
-                                     Currency::fromText(QString::fromUtf8(c.rate))),
-                  Currency::fromYen(c.yen));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::int64_t(c.yen >> 64) << ":" << std::uint64_t(c.yen));
+        if (c.units)
+            EXPECT_EQ(Currency::fromWideYen(c.yen).units(), *c.units);
+        else
+            EXPECT_THROW(Currency::fromWideYen(c.yen), tables::OverflowError);
     }
-    EXPECT_THROW(Currency::longTerm(Currency::fromYen(900000000000000), Currency::fromYen(100)), tables::OverflowError);
 }
+
 } // namespace

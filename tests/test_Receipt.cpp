@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 
 #include "fees/Catalog.h"
+#include "fees/Rate.h"
 #include "receipt/Clinic.h"
 #include "receipt/Visit.h"
 #include "tables/Schema.h"
@@ -131,7 +132,7 @@ TEST_F(ReceiptCommand, AVisitWithEveryInsuredFeeListsThemAll)
         total += amount;
         lines.emplace_back(QString::fromUtf8(f.name), receipt::yen(amount));
     }
-    const tables::Currency copayment = tables::Currency::copayment(total, 1);
+    const tables::Currency copayment = fees::copayment(total, 1);
     fee.fieldByName("保険料金合計").setAsCurrency(total);
     fee.fieldByName("負担率").setAsString(u8("１割"));
     fee.fieldByName("一部負担金").setAsCurrency(copayment);

@@ -11,7 +11,7 @@ qt=$(pkg-config --cflags --libs Qt6Core)
 flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$top -I$top/tables"
 # What each target links besides the table layer's conversions.
 declare -A extra=(
-  [currency]=""
+  [currency]="$top/fees/Rate.cpp"
   [field_text]=""
   [paradox]="$top/tools/ParadoxImport.cpp $top/tables/Schema.cpp $(pkg-config --libs pxlib)"
 )

@@ -1,5 +1,7 @@
 // Decimal text to currency: any bytes either parse to a value whose text
-// form parses back to the same value, or are refused with ConversionError.
+// form parses back to the same value, or are refused with ConversionError;
+// the fee rules' rounding of any value gives an amount or OverflowError.
+#include "fees/Rate.h"
 #include "tables/Currency.h"
 #include "tables/Error.h"
 
@@ -16,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         try {
             (void)(c + c);
-            (void)tables::Currency::copayment(c, 3);
-            (void)tables::Currency::reducedAt(c, 80);
-            (void)tables::Currency::longTerm(c, c);
+            (void)fees::copayment(c, 3);
+            (void)fees::reducedAt(c, 80);
+            (void)fees::longTerm(c, c);
         } catch (const tables::OverflowError&) {
         }
     } catch (const tables::ConversionError&) {
