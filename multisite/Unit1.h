@@ -69,9 +69,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The per-site boxes by site (Edit1..Edit5), as the engine's visit state numbers them.
-    QLineEdit* siteBox(int site) const { return m_siteBoxes.at(site - 1); }
-
     void editRecords();
     void postRecords();
     void storeRecords();
