@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
+#include "platform/Programs.h"
 #include "platform/RateDraw.h"
 
 #include "fees/Rules.h"
@@ -146,8 +147,9 @@ T* control(QWidget* window, const QString& name)
 const std::vector<Script>& scripts()
 {
     static const std::vector<Script> all{
-        script(fees::Window::Multisite, "multisite", {"DBEdit1", "DBEdit2", "DBEdit3", "Edit6"}),
-        script(fees::Window::Sprainentry, "sprainentry", {"Editdd", "EditJi", "EditDBEdit", "Edit1"}),
+        script(fees::Window::Multisite, platform::multisiteProgram.name, {"DBEdit1", "DBEdit2", "DBEdit3", "Edit6"}),
+        script(fees::Window::Sprainentry, platform::sprainentryProgram.name,
+               {"Editdd", "EditJi", "EditDBEdit", "Edit1"}),
     };
     return all;
 }
