@@ -6,7 +6,10 @@
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
+#include "platform/Programs.h"
 #include "platform/RateDraw.h"
+
+#include "fees/Rules.h"
 
 #include <QApplication>
 #include <QDate>
@@ -17,117 +20,109 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace bench {
 
 namespace {
 
-std::vector<QString> buttons(std::initializer_list<int> numbers)
+// The measured families, each the engine's or the window's families that run
+// one handler routine, in the order the tables below print them. A window
+// takes a family's buttons from its wiring table, in that table's order, and
+// leaves out a family none of its buttons belongs to.
+struct Measured {
+    const char* name;
+    std::vector<fees::Family> families;
+    std::optional<fees::Window> only = std::nullopt; // a family of that window alone
+};
+const std::vector<Measured>& measured()
 {
-    std::vector<QString> out;
-    for (int n : numbers)
-        out.push_back(QStringLiteral("Button%1").arg(n));
-    return out;
-}
-
-std::vector<QString> buttonRange(int first, int last)
-{
-    std::vector<QString> out;
-    for (int n = first; n <= last; ++n)
-        out.push_back(QStringLiteral("Button%1").arg(n));
-    return out;
-}
-
-std::vector<QString> joined(std::initializer_list<std::vector<QString>> parts)
-{
-    std::vector<QString> out;
-    for (const auto& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-Script multisite()
-{
-    return {
-        "multisite",
-        {
-            {"force edit", buttons({76})},
-            {"end edit", buttons({77})},
-            {"visit fees", buttons({102, 103, 104})},
-            {"injury grid", buttonRange(2, 56)},
-            {"aftercare toggles", joined({buttonRange(78, 95), buttonRange(57, 59), buttonRange(96, 101)})},
-            {"travel", joined({buttonRange(60, 64), buttons({71})})},
-            {"surcharges", buttons({65, 66, 67, 72})},
-            {"splints", buttons({68, 69, 70})},
-            {"calculation", buttons({73})},
-            {"outside-insurance reset", buttons({74})},
-            {"site resets", buttonRange(105, 109)},
-            {"help", buttons({110})},
-            {"full reset", buttons({1})},
-            {"close", buttons({75})},
-        },
-        {
-            {"force edit"},
-            {nullptr, 1, "DBEdit1", "%1"},
-            {nullptr, 1, "DBEdit2", "ヤマダ"},
-            {nullptr, 1, "DBEdit3", "山田 花子"},
-            {"end edit"},
-            {"visit fees"},
-            {"injury grid", 3},
-            {"aftercare toggles", 3},
-            {"travel"},
-            {"surcharges"},
-            {"splints"},
-            {nullptr, 1, "Edit6", "1500"},
-            {"calculation"},
-            {"outside-insurance reset"},
-            {"site resets"},
-            {"help"},
-            {"full reset"},
-            {"close"},
-        },
+    using F = fees::Family;
+    static const std::vector<Measured> all{
+        {"force edit", {F::Edit}},
+        {"end edit", {F::EndEdit}},
+        {"visit fees", {F::VisitFee}},
+        {"injury grid", {F::Injury}},
+        {"treatment fees", {F::Treatment}},
+        {"aftercare toggles",
+         {F::SprainAftercare, F::FractureAftercare, F::ColdCompress, F::WarmCompress, F::LongTermAftercare},
+         fees::Window::Multisite},
+        {"long-term aftercare", {F::LongTermAftercare}, fees::Window::Sprainentry},
+        {"travel", {F::TravelBand, F::NightStorm}},
+        {"surcharges", {F::TimeSurcharge, F::InformationFee}},
+        {"splints", {F::MetalSplint}},
+        {"calculation", {F::Calculation}},
+        {"outside-insurance reset", {F::OutsideReset}},
+        {"site resets", {F::SiteReset}},
+        {"help", {F::Help}},
+        {"full reset", {F::FullReset}},
+        {"close", {F::Close}},
     };
+    return all;
 }
 
-Script sprainentry()
+std::vector<Family> families(fees::Window window)
 {
-    return {
-        "sprainentry",
-        {
-            {"force edit", buttons({31})},
-            {"end edit", buttons({37})},
-            {"visit fees", buttons({1, 2, 3})},
-            {"treatment fees", buttonRange(4, 15)},
-            {"long-term aftercare", buttonRange(25, 27)},
-            {"travel", joined({buttonRange(16, 20), buttons({28})})},
-            {"surcharges", buttonRange(21, 24)},
-            {"splints", buttons({29, 33, 34})},
-            {"calculation", buttons({32})},
-            {"outside-insurance reset", buttons({40})},
-            {"help", buttons({38})},
-            {"full reset", buttons({30})},
-            {"close", buttons({35})},
-        },
-        {
-            {"force edit"},
-            {nullptr, 1, "Editdd", "%1"},
-            {nullptr, 1, "EditJi", "ヤマダ"},
-            {nullptr, 1, "EditDBEdit", "山田 花子"},
-            {"end edit"},
-            {"visit fees"},
-            {"treatment fees", 2},
-            {"long-term aftercare"},
-            {"travel"},
-            {"surcharges"},
-            {"splints"},
-            {nullptr, 1, "Edit1", "1500"},
-            {"calculation"},
-            {"outside-insurance reset"},
-            {"help"},
-            {"full reset"},
-            {"close"},
-        },
+    std::vector<Family> out;
+    for (const Measured& m : measured()) {
+        if (m.only && *m.only != window)
+            continue;
+        Family family{m.name, {}};
+        for (const fees::Family f : m.families)
+            for (const fees::ButtonRow& row : fees::buttonRows(window))
+                if (row.family == f)
+                    family.buttons.push_back(QString::fromLatin1(row.name));
+        if (!family.buttons.empty())
+            out.push_back(std::move(family));
+    }
+    return out;
+}
+
+// One visit at the desk. A window leaves out the steps of a family it has
+// no button of, so each presses only what it has, in this order.
+const std::vector<Step>& visit()
+{
+    static const std::vector<Step> steps{
+        {"force edit"},
+        {nullptr, 1, Box::PatientId, "%1"},
+        {nullptr, 1, Box::Kana, "ヤマダ"},
+        {nullptr, 1, Box::Name, "山田 花子"},
+        {"end edit"},
+        {"visit fees"},
+        {"injury grid", 3},
+        {"treatment fees", 2},
+        {"aftercare toggles", 3},
+        {"long-term aftercare"},
+        {"travel"},
+        {"surcharges"},
+        {"splints"},
+        {nullptr, 1, Box::OutsideFee, "1500"},
+        {"calculation"},
+        {"outside-insurance reset"},
+        {"site resets"},
+        {"help"},
+        {"full reset"},
+        {"close"},
     };
+    return steps;
+}
+
+Script script(fees::Window window, const char* program, std::array<const char*, std::size_t(Box::Count)> boxes)
+{
+    Script out{program, families(window), {}, boxes};
+    for (const Step& step : visit()) {
+        const auto named = [&](const Measured& m) { return QByteArray(m.name) == step.family; };
+        if (step.family && std::none_of(measured().begin(), measured().end(), named)) {
+            std::fprintf(stderr, "no family %s\n", step.family); // a misspelt step would go unmeasured
+            std::exit(1);
+        }
+        const bool pressed = !step.family
+                             || std::any_of(out.families.begin(), out.families.end(),
+                                            [&](const Family& f) { return QByteArray(f.name) == step.family; });
+        if (pressed)
+            out.visit.push_back(step);
+    }
+    return out;
 }
 
 std::vector<QString> errors;
@@ -151,7 +146,11 @@ T* control(QWidget* window, const QString& name)
 
 const std::vector<Script>& scripts()
 {
-    static const std::vector<Script> all{multisite(), sprainentry()};
+    static const std::vector<Script> all{
+        script(fees::Window::Multisite, platform::multisiteProgram.name, {"DBEdit1", "DBEdit2", "DBEdit3", "Edit6"}),
+        script(fees::Window::Sprainentry, platform::sprainentryProgram.name,
+               {"Editdd", "EditJi", "EditDBEdit", "Edit1"}),
+    };
     return all;
 }
 
@@ -223,7 +222,7 @@ void Driver::runVisit(int visit, const Press& press)
         const Step& step = m_script.visit[s];
         const int family = m_stepFamily[s];
         if (family < 0) {
-            auto* box = control<QLineEdit>(m_window.get(), QString::fromLatin1(step.box));
+            auto* box = control<QLineEdit>(m_window.get(), QString::fromLatin1(m_script.boxes[std::size_t(step.box)]));
             typeKey(box, Qt::Key_A, Qt::ControlModifier); // typing replaces what the box held
             const QString text = QString::fromUtf8(step.text).replace(QLatin1String("%1"), QString::number(visit));
             for (const QChar c : text)

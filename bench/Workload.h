@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,12 +18,15 @@ struct Family {
     std::vector<QString> buttons;
 };
 
+// The boxes a visit types into, each a window's designed box of that role.
+enum class Box { PatientId, Kana, Name, OutsideFee, Count };
+
 // One step of a visit: `presses` presses of a family, or, with no family,
 // text typed into a box over what it held (%1 becomes the visit number).
 struct Step {
     const char* family;
     int presses = 1;
-    const char* box = nullptr;
+    Box box = Box::Count;
     const char* text = nullptr;
 };
 
@@ -31,6 +35,7 @@ struct Script {
     const char* program;
     std::vector<Family> families;
     std::vector<Step> visit;
+    std::array<const char*, std::size_t(Box::Count)> boxes; // by Box
 };
 
 const std::vector<Script>& scripts(); // multisite, then sprainentry

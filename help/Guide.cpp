@@ -1,13 +1,19 @@
 #include "help/Guide.h"
 
+#include "platform/Programs.h"
+
 #include <array>
 
 namespace help {
 
 namespace {
+constexpr Guide guideOf(fees::Window window, const platform::ProgramFacts& program, const char* helpButton)
+{
+    return {window, program.helpProgram, program.name, program.title, helpButton};
+}
 constexpr std::array<Guide, 2> guides{{
-    {fees::Window::Multisite, "kikyoguide", "multisite", "多部位入力", "Button110"},
-    {fees::Window::Sprainentry, "ayameguide", "sprainentry", "捻挫・打撲・挫傷入力(サンプル)", "Button38"},
+    guideOf(fees::Window::Multisite, platform::multisiteProgram, "Button110"),
+    guideOf(fees::Window::Sprainentry, platform::sprainentryProgram, "Button38"),
 }};
 } // namespace
 

@@ -6,8 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
+#include "platform/Programs.h"
 #include "platform/RateDraw.h"
-#include "receipt/Preview.h"
 #include "tables/Database.h"
 #include "tables/SchemaFields.h"
 #include "tables/Table.h"
@@ -21,8 +21,6 @@
 #include "widgets/VisitView.h"
 
 #include <QCloseEvent>
-#include <QScreen>
-#include <QStyle>
 #include <initializer_list>
 
 namespace {
@@ -47,11 +45,7 @@ const widgets::DisplayMode displayModeTable[] = {
 } // namespace
 
 TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget* parent)
-    : QWidget(parent), m_database(std::make_unique<tables::Database>(databaseFolder)),
-      m_feeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::FeeTable), this)),
-      m_extraFeeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
-      m_priceList(new tables::Table(*m_database, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
-      DataSource1(new widgets::DataSource(m_feeTable, this)),
+    : widgets::FeeForm(databaseFolder, parent), DataSource1(new widgets::DataSource(m_feeTable, this)),
       DataSource2(new widgets::DataSource(m_extraFeeTable, this)), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
@@ -67,18 +61,14 @@ TForm1::TForm1(const QString& databaseFolder, std::optional<char> mode, QWidget*
                     ui->Shape24, ui->Shape25, ui->Shape26, ui->Shape27, ui->Shape28};
     m_siteBoxes = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5};
 
-    widgets::bindDataAwareBoxes(
-        this, {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}});
-    widgets::connectHandlers(
-        this, this, widgets::feeButtons(fees::Window::Multisite, [this](const fees::ButtonRow& row) { pressFee(row); }),
-        m_database.get());
-    platform::addHelpShortcut(this, ui->Button110);
-    receipt::addPrintShortcut(this);
+    wire(
+        fees::Window::Multisite,
+        {{QStringLiteral("DataSource1"), DataSource1}, {QStringLiteral("DataSource2"), DataSource2}},
+        [this](const fees::ButtonRow& row) { pressFee(row); }, ui->Button110);
 
     if (mode)
         widgets::applyDisplayMode(this, displayModes(), *mode);
-    if (const QScreen* screen = this->screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    centre();
 
     // A database that cannot be opened is reported, and the window still
     // opens so the operator sees what is wrong.
@@ -180,5 +170,5 @@ void TForm1::Button77Click()
 }
 void TForm1::Button110Click()
 {
-    platform::startHelp(platform::programPath(QStringLiteral("kikyoguide")));
+    platform::startHelp(platform::programPath(QString::fromUtf8(platform::multisiteProgram.helpProgram)));
 }

@@ -1,11 +1,8 @@
 #pragma once
-#include "fees/Visit.h"
 #include "platform/DataRoot.h"
+#include "widgets/FeeForm.h"
 
-#include <QString>
-#include <QWidget>
 #include <array>
-#include <memory>
 #include <optional>
 #include <span>
 
@@ -13,28 +10,10 @@ class QLineEdit;
 namespace Ui {
 class TForm1;
 }
-namespace fees {
-struct ButtonRow;
-}
-namespace tables {
-class Database;
-}
-namespace widgets {
-struct DisplayMode;
-class DataSource;
-class Shape;
-} // namespace widgets
 
-// The multi-site entry window. Every control is laid out in Unit1.ui. The
-// commands keep the designer's handler names (ButtonNClick); a fee button runs
-// the engine's press for its row of the wiring table, found by its designed name.
-class TForm1 : public QWidget {
+// The multi-site entry window. Every control is laid out in Unit1.ui.
+class TForm1 : public widgets::FeeForm {
     Q_OBJECT
-    // Declared before the tables and data sources made from them.
-    const std::unique_ptr<tables::Database> m_database; // the one connection of all three tables
-    tables::Table* const m_feeTable;                    // the visit record
-    tables::Table* const m_extraFeeTable;               // the surcharges kept apart from it
-    tables::Table* const m_priceList;                   // only read
 public:
     // `mode` picks one of the reduced layouts 'a', 'b', 'c'; none shows every control.
     explicit TForm1(const QString& databaseFolder = platform::databaseFolder(), std::optional<char> mode = std::nullopt,
@@ -45,8 +24,6 @@ public:
     // calculation to another station.
     static std::span<const widgets::DisplayMode> displayModes();
 
-    // The three tables by role, for the engine and for tests.
-    fees::Records records() const { return {*m_feeTable, *m_extraFeeTable, *m_priceList}; }
     widgets::DataSource* const DataSource1;
     widgets::DataSource* const DataSource2;
 

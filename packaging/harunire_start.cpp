@@ -6,6 +6,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
 #include "platform/Modes.h"
+#include "platform/Programs.h"
 #include "platform/Translations.h"
 #include "platform/Trust.h"
 
@@ -13,17 +14,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
-#include <map>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-// The program's title names the error box, as the window itself would.
-const std::map<QString, QString> kPrograms = {
-    {QStringLiteral("multisite"), QStringLiteral("多部位入力")},
-    {QStringLiteral("sprainentry"), QStringLiteral("捻挫・打撲・挫傷入力(サンプル)")},
-};
-
 const char* const kUsage = "使い方: harunire-start multisite|sprainentry [画面への指定...]\n"
                            "\n"
                            "メニューから起動するためのコマンドです。データフォルダ、データベース（見本の\n"
@@ -50,8 +44,8 @@ int main(int argc, char** argv)
         put(platform::versionText(QStringLiteral("harunire-start")), stdout);
         return 0;
     }
-    const auto program = kPrograms.find(first);
-    if (program == kPrograms.end()) {
+    const platform::ProgramFacts* const program = platform::findProgram(first.toStdString());
+    if (!program) {
         const QString why = first.isEmpty()
                                 ? QStringLiteral("起動する画面 multisite か sprainentry を指定してください。")
                                 : QStringLiteral("「%1」は起動できる画面ではありません。multisite か sprainentry "
@@ -72,13 +66,16 @@ int main(int argc, char** argv)
         if (problem.isEmpty())
             problem = packaging::setUpDataFolder(initdb);
     }
-    const QString window = packaging::findProgram(here, program->first);
+    const QString name = QString::fromUtf8(program->name);
+    // The program's title names the error box, as the window itself would.
+    const QString title = QString::fromUtf8(program->title);
+    const QString window = packaging::findProgram(here, name);
     if (problem.isEmpty() && window.isEmpty())
-        problem = QStringLiteral("%1 が見つかりません。インストールし直してください。").arg(program->first);
+        problem = QStringLiteral("%1 が見つかりません。インストールし直してください。").arg(name);
     if (problem.isEmpty())
         problem = platform::programTrustProblem(window);
     // Not a failure: the other window is up and comes forward; the box says why this one did not open.
-    const QString held = problem.isEmpty() ? packaging::otherWindowOpen(program->first) : QString();
+    const QString held = problem.isEmpty() ? packaging::otherWindowOpen(name) : QString();
     if (problem.isEmpty() && held.isEmpty()) {
         if (const QString qpa = packaging::platformFor(QProcessEnvironment::systemEnvironment()); !qpa.isEmpty())
             qputenv("QT_QPA_PLATFORM", qpa.toLatin1());
@@ -100,12 +97,12 @@ int main(int argc, char** argv)
     if (noDisplay)
         return 1; // a terminal without a desktop: the line above is all there is
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(program->second);
+    QCoreApplication::setApplicationName(title);
     platform::installFonts();
     platform::installQtTranslations();
     if (held.isEmpty())
         platform::showError(nullptr, problem);
     else
-        QMessageBox::information(nullptr, program->second, held);
+        QMessageBox::information(nullptr, title, held);
     return 1;
 }

@@ -13,29 +13,30 @@
 
 namespace platform {
 
-int runProgram(int argc, char** argv, const ProgramInfo& info, const WindowFactory& makeWindow)
+int runProgram(int argc, char** argv, const ProgramFacts& program, const WindowFactory& makeWindow)
 {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const StartOptions options = parseStartOptions(args);
     if (options.version && options.error.isEmpty()) {
-        std::fputs(versionText(info.name).toLocal8Bit().constData(), stdout);
+        std::fputs(versionText(QString::fromUtf8(program.name)).toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (options.help || !options.error.isEmpty()) {
-        const QString text = (options.error.isEmpty() ? QString() : options.error + u'\n') + helpText(info.name);
+        const QString text =
+            (options.error.isEmpty() ? QString() : options.error + u'\n') + helpText(QString::fromUtf8(program.name));
         std::fputs(text.toLocal8Bit().constData(), options.error.isEmpty() ? stdout : stderr);
         return options.error.isEmpty() ? 0 : 2;
     }
 
     QApplication app(argc, argv);
-    SingleInstance instance(info.windowClass);
+    SingleInstance instance(QString::fromUtf8(program.windowClass));
     if (!instance.acquire())
         return 0;
     // The application's name titles the error box; as the display name it
     // would also be appended to the window caption, which reads as designed.
-    QCoreApplication::setApplicationName(info.title);
+    QCoreApplication::setApplicationName(QString::fromUtf8(program.title));
     installFonts();
     installQtTranslations();
     // Another account's folder or file is never opened with the records: say

@@ -1,9 +1,7 @@
 #include "receipt/Preview.h"
 #include "receipt/Document.h"
-#include "receipt/Error.h"
 
 #include "platform/ErrorBox.h"
-#include "tables/Schema.h"
 #include "tables/Table.h"
 
 #include <QDir>
@@ -20,21 +18,15 @@ namespace receipt {
 
 namespace {
 
-// The window's own table of that name while it is open, so the receipt shows
-// what the window shows; else the record as stored.
-tables::Table& recordTable(QWidget* window, const char* name, std::vector<std::unique_ptr<tables::Table>>& stored)
+// The window's own table while it is open, so the receipt shows what the
+// window shows; else the record as stored.
+tables::Table& recordTable(tables::Table& table, std::vector<std::unique_ptr<tables::Table>>& stored)
 {
-    const QString wanted = QString::fromUtf8(name);
-    for (tables::Table* table : window->findChildren<tables::Table*>()) {
-        if (table->name() != wanted)
-            continue;
-        if (table->isActive())
-            return *table;
-        stored.push_back(std::make_unique<tables::Table>(table->database(), table->name()));
-        stored.back()->open();
-        return *stored.back();
-    }
-    throw Error(QStringLiteral("この画面には表「%1」がありません。").arg(wanted));
+    if (table.isActive())
+        return table;
+    stored.push_back(std::make_unique<tables::Table>(table.database(), table.name()));
+    stored.back()->open();
+    return *stored.back();
 }
 
 // The day only: a file name is seen by anyone who can list the folder, so it
@@ -72,24 +64,25 @@ void showPreview(QWidget* window, const Document& document)
 
 } // namespace
 
-void addPrintShortcut(QWidget* window)
+void addPrintShortcut(QWidget* window, tables::Table& fee, tables::Table& extraFee)
 {
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), window);
     shortcut->setObjectName(QStringLiteral("printShortcut"));
-    QObject::connect(shortcut, &QShortcut::activated, window, [window] { previewVisit(window); });
+    QObject::connect(shortcut, &QShortcut::activated, window,
+                     [window, &fee, &extraFee] { previewVisit(window, fee, extraFee); });
 }
 
-void previewVisit(QWidget* window)
+void previewVisit(QWidget* window, tables::Table& feeTable, tables::Table& extraFeeTable)
 {
     // Text still being typed into a box belongs to the visit on screen: the
     // box hands it to its field as when the operator moves on. Nothing is posted.
     const QPointer<QWidget> typing = window->focusWidget();
     if (typing)
         typing->clearFocus();
-    platform::guarded(window, [window] {
+    platform::guarded(window, [&] {
         std::vector<std::unique_ptr<tables::Table>> stored;
-        tables::Table& fee = recordTable(window, tables::schema::FeeTable, stored);
-        tables::Table& extra = recordTable(window, tables::schema::ExtraFeeTable, stored);
+        tables::Table& fee = recordTable(feeTable, stored);
+        tables::Table& extra = recordTable(extraFeeTable, stored);
         const Document document{readClinic(clinicFileFor(fee.folder())), readVisit(recordTables(fee, extra))};
         showPreview(window, document);
     });

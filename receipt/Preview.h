@@ -1,16 +1,19 @@
 #pragma once
 
 class QWidget;
+namespace tables {
+class Table;
+}
 
 namespace receipt {
 
 // Ctrl+P on `window` (either program's window) opens the print preview of
-// its current visit. The window's record tables are found among its
-// children by name, so this is the one line a window needs.
-void addPrintShortcut(QWidget* window);
+// the visit in its records, `fee` and `extraFee`, which outlive the window's shortcut.
+void addPrintShortcut(QWidget* window, tables::Table& fee, tables::Table& extraFee);
 
-// The preview of `window`'s visit as the window holds it, posted or not; the
-// record is only read. What stops the receipt goes to the standard error box.
-void previewVisit(QWidget* window);
+// The preview of the visit as `window` holds it in those records, posted or
+// not; a record the window has not opened is read as stored, and nothing is
+// written. What stops the receipt goes to the standard error box.
+void previewVisit(QWidget* window, tables::Table& fee, tables::Table& extraFee);
 
 } // namespace receipt

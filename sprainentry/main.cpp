@@ -5,7 +5,6 @@
 int main(int argc, char** argv)
 {
     return platform::runProgram(
-        argc, argv,
-        {QStringLiteral("sprainentry"), QStringLiteral("TForm6"), QStringLiteral("捻挫・打撲・挫傷入力(サンプル)")},
+        argc, argv, platform::sprainentryProgram,
         [](const QString& folder, std::optional<char> mode) { return std::make_unique<TForm6>(folder, mode); });
 }

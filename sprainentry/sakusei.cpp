@@ -6,8 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Help.h"
+#include "platform/Programs.h"
 #include "platform/RateDraw.h"
-#include "receipt/Preview.h"
 #include "tables/Database.h"
 #include "tables/Schema.h"
 #include "tables/SchemaFields.h"
@@ -25,8 +25,6 @@
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QScreen>
-#include <QStyle>
 #include <span>
 #include <utility>
 
@@ -53,11 +51,8 @@ const widgets::DisplayMode displayModeTable[] = {
 } // namespace
 
 TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget* parent)
-    : QWidget(parent), m_database(std::make_unique<tables::Database>(databaseFolder)),
-      m_feeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::FeeTable), this)),
-      m_extraFeeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
-      m_priceList(new tables::Table(*m_database, QString::fromUtf8(tables::schema::BaseFeeTable), this)),
-      DataSource1(new widgets::DataSource(m_feeTable, this)), DataSource2(new widgets::DataSource(m_priceList, this)),
+    : widgets::FeeForm(databaseFolder, parent), DataSource1(new widgets::DataSource(m_feeTable, this)),
+      DataSource2(new widgets::DataSource(m_priceList, this)),
       DataSource3(new widgets::DataSource(m_extraFeeTable, this)), ui(std::make_unique<Ui::TForm6>())
 {
     ui->setupUi(this);
@@ -76,18 +71,14 @@ TForm6::TForm6(const QString& databaseFolder, std::optional<char> mode, QWidget*
                     ui->Shape21, ui->Shape22, ui->Shape23, ui->Shape24, ui->Shape25, ui->Shape26, ui->Shape27,
                     ui->Shape28, nullptr,     nullptr,     ui->Shape31, ui->Shape32, ui->Shape33};
     widgets::applyIme(ui->Edit1, widgets::Ime::Off);
-    widgets::bindDataAwareBoxes(this, {{QStringLiteral("DataSource1"), DataSource1},
-                                       {QStringLiteral("DataSource2"), DataSource2},
-                                       {QStringLiteral("DataSource3"), DataSource3}});
-    widgets::connectHandlers(
-        this, this,
-        widgets::feeButtons(fees::Window::Sprainentry, [this](const fees::ButtonRow& row) { pressFee(row); }),
-        m_database.get());
-    platform::addHelpShortcut(this, ui->Button38);
-    receipt::addPrintShortcut(this);
+    wire(
+        fees::Window::Sprainentry,
+        {{QStringLiteral("DataSource1"), DataSource1},
+         {QStringLiteral("DataSource2"), DataSource2},
+         {QStringLiteral("DataSource3"), DataSource3}},
+        [this](const fees::ButtonRow& row) { pressFee(row); }, ui->Button38);
     ui->Panel1->setFocus();
-    if (const QScreen* screen = this->screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    centre();
     FormCreate();
     widgets::reportBackupFailure(this, *m_database);
     // The layout is window state, not data: it applies even when the tables could not be opened.
@@ -196,7 +187,7 @@ void TForm6::Button37Click()
 
 void TForm6::Button38Click()
 {
-    platform::startHelp(platform::programPath(QStringLiteral("ayameguide")));
+    platform::startHelp(platform::programPath(QString::fromUtf8(platform::sprainentryProgram.helpProgram)));
 }
 
 void TForm6::Button40Click()

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Programs.h"
 #include "tables/Currency.h"
 #include "tools/ParadoxImport.h"
 
@@ -47,7 +48,8 @@ std::optional<Records> storedRecords(const QString& folder);
 void storeRecords(const QString& folder, const Records& records);
 
 // The help programs the windows start from the data root.
-inline constexpr const char* HelpPrograms[] = {"kikyoguide", "ayameguide"};
+inline constexpr const char* HelpPrograms[] = {platform::multisiteProgram.helpProgram,
+                                               platform::sprainentryProgram.helpProgram};
 
 // Where the help program `name` of this build or installation is, seen from
 // the folder of harunire-initdb: <folder>/../help/<name> in the build folder,

@@ -1,28 +1,24 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs each for SECONDS on its corpus.
+# Builds the fuzz targets of tests/fuzz with clang (libFuzzer,
+# AddressSanitizer, UndefinedBehaviorSanitizer) and runs each for SECONDS on
+# its corpus.
 # Usage: tools/fuzz.sh [SECONDS]   (default 30)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 out=$top/build-fuzz
-mkdir -p "$out"
-qt=$(pkg-config --cflags --libs Qt6Core)
-flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$top -I$top/tables"
-# What each target links besides the table layer's conversions.
-declare -A extra=(
-  [currency]="$top/fees/Rate.cpp"
-  [field_text]=""
-  [paradox]="$top/tools/ParadoxImport.cpp $top/tables/Schema.cpp $(pkg-config --libs pxlib)"
-)
-for target in currency field_text paradox; do
-  clang++ $flags "$top/tests/fuzz/fuzz_$target.cpp" "$top/tables/Currency.cpp" "$top/tables/ShiftJis.cpp" \
-    ${extra[$target]} $qt -o "$out/fuzz_$target"
+targets=(currency field_text paradox)
+# A clang build of its own: the code the targets reach is instrumented with
+# libFuzzer's coverage, AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake -S "$top" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHARUNIRE_FUZZ=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+cmake --build "$out" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+for target in "${targets[@]}"; do
   work=$out/corpus_$target
   mkdir -p "$work"
   echo "fuzz_$target: $seconds s"
   set +e
-  "$out/fuzz_$target" -max_total_time="$seconds" -max_len=256 -print_final_stats=1 \
+  "$out/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=256 -print_final_stats=1 \
     -artifact_prefix="$out/$target-" "$work" "$top/tests/fuzz/corpus/$target" >"$out/$target.log" 2>&1
   rc=$?
   set -e

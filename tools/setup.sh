@@ -6,15 +6,19 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 shift
 
+# Each line says what needs it.
 packages=(
-  g++ cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev git
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
-  libsqlite3-dev sqlite3 pxlib-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth x11-apps e2fsprogs
-  dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin weston xwayland x11-utils
-  poppler-utils qt6-translations-l10n cups-daemon cups-client
+  g++ cmake ninja-build pkg-config git clang-format           # the build; check-format.sh lists files with git
+  clang libclang-rt-14-dev                                    # tools/fuzz.sh: libFuzzer and the sanitizers
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev               # Qt, moc and uic, Qt Help
+  qt6-documentation-tools libqt6sql6-sqlite                   # qhelpgenerator; the help programs read through SQLite
+  libsqlite3-dev pxlib-dev                                    # the database; the Paradox importer
+  libgtest-dev                                                # the tests
+  fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n # what the windows are laid out in and speak
+  e2fsprogs poppler-utils cups-daemon cups-client             # tests: chattr; the receipts' PDF text; a private spooler
+  dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin # the package: cpack's shlibdeps, its checks, the icons
+  weston xwayland x11-utils                                   # the package's test starts a window under XWayland
+  xvfb xauth                                                  # bench/bench.sh: xvfb-run (which needs xauth)
 )
 missing=()
 for p in "${packages[@]}"; do
