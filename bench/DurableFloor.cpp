@@ -1,5 +1,6 @@
 #include "DurableFloor.h"
 
+#include "tables/Database.h"
 #include "tables/Schema.h"
 #include "tables/Table.h"
 #include "tools/InitDb.h"
@@ -23,7 +24,7 @@ DurableFloor::DurableFloor(const QString& folder, bool rollbackJournal)
         fee.edit();
         fee.post();
     }
-    const QByteArray file = QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile)).toUtf8();
+    const QByteArray file = tables::Database::pathIn(folder).toUtf8();
     if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         fail("open");
     // What the table layer gives every connection (configure() in

@@ -18,6 +18,7 @@
 #include "Workload.h"
 
 #include "platform/Fonts.h"
+#include "tables/Database.h"
 #include "tables/Schema.h"
 #include "tables/Table.h"
 #include "tools/InitDb.h"
@@ -114,7 +115,7 @@ QString makeDatabase(const QString& folder)
 void addRows(const QString& folder, int rows)
 {
     sqlite3* db = nullptr;
-    const QByteArray file = QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile)).toUtf8();
+    const QByteArray file = tables::Database::pathIn(folder).toUtf8();
     sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     const QByteArray sql =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(rows)

@@ -33,6 +33,7 @@ inline constexpr const char* resetEmpties = "「リセット」を押すと、�
 inline constexpr const char* openingResets = "画面を開いたときも、前の来院の料金・合計・日付は空になります。";
 inline constexpr const char* printCalculated = "印刷できるのは「計算」を押した後の来院記録だけです。";
 inline constexpr const char* sample = "どのページにも「見本（練習用：負担率は無作為に決まります）」と入ります。";
+inline constexpr const char* pdfName = "ファイル名は「領収証_年月日.pdf」がはじめに入っています。";
 inline constexpr const char* pdfPrivate = "保存した PDF ファイルは、保存したアカウントだけが読めます。";
 inline constexpr const char* oneProgram = "多部位入力と捻挫・打撲・挫傷入力は、同時にはどちらか一つしか開けません。";
 inline constexpr const char* uninstallKeeps = "アンインストールしても、データフォルダは消えません。";

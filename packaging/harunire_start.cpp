@@ -3,6 +3,7 @@
 // it started and a second start reaches the single-instance guard as usual.
 #include "packaging/Desk.h"
 #include "packaging/Launcher.h"
+#include "platform/Console.h"
 #include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
 #include "platform/Modes.h"
@@ -27,21 +28,17 @@ const char* const kUsage = "使い方: harunire-start multisite|sprainentry [画
                            "  --help     この説明を表示します。\n"
                            "  --version  バージョンを表示します。\n";
 
-void put(const QString& text, FILE* to)
-{
-    std::fputs(text.toLocal8Bit().constData(), to);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (first == u"--help" || first == u"-h") {
-        put(QString::fromUtf8(kUsage), stdout);
+        platform::write(QString::fromUtf8(kUsage), stdout);
         return 0;
     }
     if (first == u"--version") {
-        put(platform::versionText(QStringLiteral("harunire-start")), stdout);
+        platform::write(platform::versionText(QStringLiteral("harunire-start")), stdout);
         return 0;
     }
     const platform::ProgramFacts* const program = platform::findProgram(first.toStdString());
@@ -51,7 +48,7 @@ int main(int argc, char** argv)
                                 : QStringLiteral("「%1」は起動できる画面ではありません。multisite か sprainentry "
                                                  "を指定してください。")
                                       .arg(first);
-        put(QStringLiteral("harunire-start: %1\n\n").arg(why) + QString::fromUtf8(kUsage), stderr);
+        platform::write(QStringLiteral("harunire-start: %1\n\n").arg(why) + QString::fromUtf8(kUsage), stderr);
         return 2;
     }
 
@@ -91,7 +88,7 @@ int main(int argc, char** argv)
     // the operator can read this. The terminal gets it too.
     if (problem.isEmpty())
         problem = held;
-    put(problem + u'\n', stderr);
+    platform::write(problem + u'\n', stderr);
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
                            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     if (noDisplay)

@@ -24,6 +24,11 @@ QString databaseFolder()
     return dataRoot() + QStringLiteral("/sa");
 }
 
+QString databaseFile(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("tables.sqlite3"));
+}
+
 QString programPath(const QString& name)
 {
     return dataRoot() + QLatin1Char('/') + name;

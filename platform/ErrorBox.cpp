@@ -1,6 +1,6 @@
 #include "platform/ErrorBox.h"
 
-#include "tables/Error.h"
+#include "platform/OperatorError.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -35,7 +35,7 @@ bool guarded(QWidget* parent, const std::function<void()>& fn)
     try {
         fn();
         return true;
-    } catch (const tables::Error& e) {
+    } catch (const OperatorError& e) {
         showError(parent, e.message());
     } catch (const std::exception& e) {
         showError(parent, QString::fromUtf8(e.what()));

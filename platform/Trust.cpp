@@ -1,7 +1,6 @@
 #include "platform/Trust.h"
 
 #include "platform/DataRoot.h"
-#include "tables/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,7 +166,7 @@ QString dataTrustProblem()
 {
     const QString root = dataRoot();
     const QString folder = databaseFolder();
-    const QString database = QDir(folder).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
+    const QString database = databaseFile(folder);
     const std::pair<QString, Expect> paths[] = {
         {root, Expect::Folder},
         {folder, Expect::Folder},

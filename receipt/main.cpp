@@ -3,6 +3,7 @@
 #include "receipt/Document.h"
 #include "receipt/Error.h"
 
+#include "platform/Console.h"
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
 #include "platform/Translations.h"
@@ -15,11 +16,7 @@
 #include <optional>
 
 namespace {
-
-void complain(const QString& text)
-{
-    std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
-}
+using platform::complain;
 
 QString usage()
 {
@@ -112,7 +109,7 @@ int main(int argc, char** argv)
                               pdf ? QStringLiteral("PDF に保存しました") : QStringLiteral("印刷しました"),
                               receipt::clinicFileFor(platform::databaseFolder())));
         return 0;
-    } catch (const tables::Error& e) {
+    } catch (const platform::OperatorError& e) {
         complain(e.message());
         return 1;
     }

@@ -2,6 +2,8 @@
 #include "tables/Error.h"
 #include "tables/Statement.h"
 
+#include "platform/DataRoot.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,8 +112,8 @@ DatabaseError errorFor(const QString& folder, const QString& file, const QString
     };
     static const Advice advice[] = {
         {{SQLITE_BUSY, SQLITE_LOCKED},
-         "表「{table}」は他のプログラムが使用中のため{what}"
-         "できません。しばらく待ってからもう一度操作してください。"},
+         "表「{table}」は他のプログラムが使用中のため"
+         "{what}できません。しばらく待ってからもう一度操作してください。"},
         {{SQLITE_READONLY, SQLITE_PERM},
          "表「{table}」に書き込めません。データベース {file} とそのフォルダの書き込み権限を確かめてください。"},
         {{SQLITE_FULL},
@@ -148,7 +150,7 @@ Database::~Database()
 
 QString Database::pathIn(const QString& folder)
 {
-    return QDir(folder).filePath(QString::fromUtf8(schema::DatabaseFile));
+    return platform::databaseFile(folder);
 }
 
 QString Database::path() const

@@ -1,19 +1,12 @@
 #pragma once
-#include <QString>
-#include <stdexcept>
+#include "platform/OperatorError.h"
 
 namespace tables {
 
-// Every failure of the table layer is one of these. The message is written
-// for the operator (Japanese, short, saying what to do where there is
-// something to do); windows show it as it stands.
-class Error : public std::runtime_error {
+// Every failure of the table layer is one of these.
+class Error : public platform::OperatorError {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using OperatorError::OperatorError;
 };
 
 // Text that a field (or the currency type) cannot take: not a number, out of

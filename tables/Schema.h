@@ -23,7 +23,6 @@ QString typeName(FieldType type, int size);
 
 namespace schema {
 
-inline constexpr const char* DatabaseFile = "tables.sqlite3";
 inline constexpr const char* FeeTable = "料金";
 inline constexpr const char* ExtraFeeTable = "料金2";
 inline constexpr const char* BaseFeeTable = "捻挫打撲基料金";

@@ -459,14 +459,6 @@ void Table::clearFields(std::span<const char* const> names)
         fieldByName(name).clear();
 }
 
-Currency Table::sum(std::span<const char* const> names)
-{
-    Currency total;
-    for (const char* name : names)
-        total += fieldByName(name).asCurrency();
-    return total;
-}
-
 int Table::addUpdater(Updater fn)
 {
     m_updaters.emplace_back(m_nextUpdater, std::move(fn));

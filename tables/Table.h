@@ -62,8 +62,6 @@ public:
     Field& fieldByName(const char* name) { return fieldByName(QString::fromUtf8(name)); }
     // Empties each named field; the table must be in edit state.
     void clearFields(std::span<const char* const> names);
-    // The named fields as amounts added up; an empty field counts as 0.
-    Currency sum(std::span<const char* const> names);
     Field* findField(const QString& name);
     const std::deque<Field>& fields() const { return m_fields; }
 

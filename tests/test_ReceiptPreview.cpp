@@ -1,4 +1,5 @@
 #include "BothWindows.h"
+#include "HelpText.h"
 #include "ReceiptFixture.h"
 
 #include "platform/Translations.h"
@@ -113,6 +114,7 @@ protected:
 // A file name is seen by anyone who can list its folder.
 TEST_P(ReceiptPreview, TheSuggestedPdfNameCarriesTheDayButNoPatientId)
 {
+    expectBothHelpsSay("print.html", help::says::pdfName);
     db.sql(u8("INSERT INTO \"料金\" (\"個人id\") VALUES (98765)"));
     start(*GetParam(), db.folder());
     calculateAVisit();

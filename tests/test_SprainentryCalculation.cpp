@@ -1,5 +1,7 @@
 #include "SprainentryFixture.h"
 
+#include "tables/Database.h"
+
 #include <QDir>
 #include <QFile>
 #include <cmath>
@@ -217,7 +219,7 @@ TEST_F(SprainentryCalculationTest, StoresTheExtraFeeRecordWithTheTotals)
 // only half of.
 TEST_F(SprainentryCalculationTest, AFeeRecordThatCannotBeReadAgainLeavesBothRecordsClosed)
 {
-    const QString file = QDir(dir.path()).filePath(QString::fromUtf8(tables::schema::DatabaseFile));
+    const QString file = tables::Database::pathIn(dir.path());
     bool moved = false;
     window->records().extraFee.addUpdater([&] { // runs in the extra-fee post just before the records are read again
         if (!std::exchange(moved, true))

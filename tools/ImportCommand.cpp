@@ -1,4 +1,5 @@
 #include "tools/ImportCommand.h"
+#include "platform/OperatorError.h"
 #include "tables/Currency.h"
 #include "tables/Error.h"
 #include "tools/InitDb.h"
@@ -104,7 +105,7 @@ int runImport(const ImportOptions& o, QTextStream& out, QTextStream& err)
         storeRecords(o.folder, {in.fee.record, in.extraFee.record, in.baseFee.record});
         out << QStringLiteral("取り込みました: %1\n").arg(QDir::toNativeSeparators(o.folder));
         return 0;
-    } catch (const tables::Error& e) {
+    } catch (const platform::OperatorError& e) {
         err << e.message() << '\n';
         return 1;
     }

@@ -1,6 +1,7 @@
 // harunire-initdb: creates the data folder's database, loads or exports a
 // clinic's price list, installs its clinic file, imports an earlier
 // installation's tables, and links the help programs into the data root.
+#include "platform/Console.h"
 #include "platform/DataRoot.h"
 #include "platform/Modes.h"
 #include "platform/PrivateFile.h"
@@ -22,14 +23,8 @@
 #include <optional>
 
 namespace {
-void say(const QString& text)
-{
-    std::fputs((text + u'\n').toLocal8Bit().constData(), stdout);
-}
-void complain(const QString& text)
-{
-    std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
-}
+using platform::complain;
+using platform::say;
 
 const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [--clinic ファイル]\n"
                            "        harunire-initdb --export-prices [ファイル]\n"
@@ -267,7 +262,7 @@ int main(int argc, char** argv)
         linkHelp();
         warnExposure(folder);
         return 0;
-    } catch (const tables::Error& e) {
+    } catch (const platform::OperatorError& e) {
         complain(e.message());
         return 1;
     }
