@@ -11,18 +11,15 @@
 // its integrity check, and the next post must work; a press's two records are
 // both old or both new; a database is there whole, or not at all and can be
 // made again, and once made it stays.
-#include "PowerLossVfs.h"
+#include "PowerLossModes.h"
 #include "TempDatabase.h"
 #include "VisitRecord.h"
 #include "tables/Error.h"
 #include "tables/Table.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -98,161 +95,68 @@ std::size_t postAll(Tables& t, const Scenario& s, int visit)
     return t.tables.size();
 }
 
-struct Mode {
-    PowerLossVfs::Loss loss;
-    const char* name;
-    unsigned seeds;                 // ways the disk may come back from one cut
-    bool powerSafeOverwrite = true; // what the disk promises SQLite
-};
-
-// Each reordered disk is checked afresh: fewer of them under the sanitizers,
-// which slow every check several times over.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr unsigned reorderedSeeds = 6;
-#else
-constexpr unsigned reorderedSeeds = 16;
-#endif
-
-const Mode modes[] = {
-    {PowerLossVfs::Loss::Clean, "clean", 1},
-    {PowerLossVfs::Loss::Torn, "torn", 1},
-    {PowerLossVfs::Loss::Torn, "torn, no power-safe overwrite", 1, false},
-    {PowerLossVfs::Loss::Reordered, "reordered", reorderedSeeds},
-};
-
-// Points (cuts, and the power lost right after the end) and disks checked per mode.
-struct Tally {
-    std::map<std::string, std::pair<int, int>> byMode;
-    void add(const Mode& m, unsigned seeds)
-    {
-        auto& [points, disks] = byMode[m.name];
-        ++points;
-        disks += int(seeds);
-    }
-    void print(const char* what) const
-    {
-        for (const auto& [mode, counts] : byMode)
-            std::cout << what << ", " << mode << ": " << counts.first << " points x "
-                      << counts.second / std::max(counts.first, 1) << " seeds = " << counts.second << " disks checked"
-                      << std::endl;
-    }
-};
-
-// The files of a folder as the power left them, to bring them back for
-// every seed.
-using FolderImage = std::map<QString, QByteArray>;
-
-FolderImage imageOf(const QString& folder)
-{
-    FolderImage image;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QFile f(QDir(folder).filePath(name));
-        image[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    return image;
-}
-
-void restore(const QString& folder, const FolderImage& image)
-{
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(QDir(folder).filePath(name));
-    for (const auto& [name, bytes] : image) {
-        QFile f(QDir(folder).filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-}
-
-// Brings the power back once per seed of `mode`, each time on the disk as
-// the cut left it, and runs `check`.
-template <class Check>
-void everyWayBack(PowerLossVfs& vfs, const QString& folder, const Mode& mode, Check check)
-{
-    const PowerLossVfs::Outage outage = vfs.takeOutage();
-    const FolderImage image = imageOf(folder);
-    for (unsigned seed = 0; seed < mode.seeds; ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        if (seed > 0)
-            restore(folder, image);
-        vfs.settle();
-        outage.apply(seed);
-        check();
-    }
-}
-
 TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
 {
     PowerLossVfs& vfs = PowerLossVfs::install();
     Tally tally;
     for (const Scenario& s : scenarios) {
-        for (const Mode& mode : modes) {
-            vfs.promisePowerSafeOverwrite(mode.powerSafeOverwrite);
-            int cutsInThisCase = 0;
-            for (int nth = 1;; ++nth) {
-                SCOPED_TRACE(testing::Message() << s.name << ", " << mode.name << ", power lost at call " << nth);
-                TempDatabase db;
-                if (s.fromRollbackJournal)
-                    db.sql(QStringLiteral("PRAGMA journal_mode=DELETE"));
-                const int before = s.before;
-                std::size_t returned = 0;
-                {
-                    if (s.fromRollbackJournal) {
-                        vfs.settle();
-                        vfs.cutAt(nth, mode.loss);
+        everyPowerCut(vfs, tally, s.name, [&](int nth, const Mode& mode, bool& cut) {
+            TempDatabase db;
+            if (s.fromRollbackJournal)
+                db.sql(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            const int before = s.before;
+            std::size_t returned = 0;
+            {
+                if (s.fromRollbackJournal) {
+                    vfs.settle();
+                    vfs.cutAt(nth, mode.loss);
+                }
+                auto tables = s.fromRollbackJournal ? Tables{} : openAll(db, s);
+                try {
+                    if (s.fromRollbackJournal)
+                        tables = openAll(db, s);
+                } catch (const DatabaseError&) {
+                    // the power went while the file was being switched
+                }
+                for (int visit = 1; visit <= before; ++visit)
+                    ASSERT_EQ(postAll(tables, s, visit), tables.tables.size());
+                if (!s.fromRollbackJournal) {
+                    vfs.settle();
+                    vfs.cutAt(nth, mode.loss);
+                }
+                if (!s.checkpoint && tables.tables.size() == s.records.size())
+                    returned = postAll(tables, s, 2);
+            } // the last connection closes: checkpoint, and the log goes
+            // Not cut: the whole operation ran before the nth call, and
+            // the power goes right after it.
+            cut = vfs.cut();
+            everyWayBack(vfs, db.folder(), mode, [&] {
+                EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
+                if (s.together) {
+                    QStringList held, old, made;
+                    for (const VisitRecord* r : s.records) {
+                        held << r->stored(db);
+                        old << oldState(*r, before);
+                        made << r->expected(2);
                     }
-                    auto tables = s.fromRollbackJournal ? Tables{} : openAll(db, s);
-                    try {
-                        if (s.fromRollbackJournal)
-                            tables = openAll(db, s);
-                    } catch (const DatabaseError&) {
-                        // the power went while the file was being switched
-                    }
-                    for (int visit = 1; visit <= before; ++visit)
-                        ASSERT_EQ(postAll(tables, s, visit), tables.tables.size());
-                    if (!s.fromRollbackJournal) {
-                        vfs.settle();
-                        vfs.cutAt(nth, mode.loss);
-                    }
-                    if (!s.checkpoint && tables.tables.size() == s.records.size())
-                        returned = postAll(tables, s, 2);
-                } // the last connection closes: checkpoint, and the log goes
-                // Not cut: the whole operation ran before the nth call, and
-                // the power goes right after it.
-                const bool cut = vfs.cut();
-                everyWayBack(vfs, db.folder(), mode, [&] {
-                    EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
-                    if (s.together) {
-                        QStringList held, old, made;
-                        for (const VisitRecord* r : s.records) {
-                            held << r->stored(db);
-                            old << oldState(*r, before);
-                            made << r->expected(2);
-                        }
-                        EXPECT_TRUE(held == old || held == made)
-                            << "half a visit survived the power cut: " << held.join(u" beside ").toStdString();
-                    }
-                    for (std::size_t i = 0; i < s.records.size(); ++i) {
-                        const VisitRecord& r = *s.records[i];
-                        SCOPED_TRACE(r.table);
-                        const QString stored = r.stored(db);
-                        if (s.checkpoint || i < returned)
-                            EXPECT_EQ(stored.toStdString(), r.expected(2).toStdString()) << "a stored post was lost";
-                        else
-                            EXPECT_TRUE(stored == oldState(r, before) || stored == r.expected(2))
-                                << stored.toStdString();
-                    }
-                    auto again = openAll(db, s);
-                    EXPECT_EQ(postAll(again, s, 3), again.tables.size()) << "the next post failed";
-                    for (const VisitRecord* r : s.records)
-                        EXPECT_EQ(r->stored(db).toStdString(), r->expected(3).toStdString());
-                });
-                tally.add(mode, mode.seeds);
-                if (!cut)
-                    break;
-                ++cutsInThisCase;
-            }
-            EXPECT_GT(cutsInThisCase, 1) << s.name << ": the power never failed inside it";
-        }
+                    EXPECT_TRUE(held == old || held == made)
+                        << "half a visit survived the power cut: " << held.join(u" beside ").toStdString();
+                }
+                for (std::size_t i = 0; i < s.records.size(); ++i) {
+                    const VisitRecord& r = *s.records[i];
+                    SCOPED_TRACE(r.table);
+                    const QString stored = r.stored(db);
+                    if (s.checkpoint || i < returned)
+                        EXPECT_EQ(stored.toStdString(), r.expected(2).toStdString()) << "a stored post was lost";
+                    else
+                        EXPECT_TRUE(stored == oldState(r, before) || stored == r.expected(2)) << stored.toStdString();
+                }
+                auto again = openAll(db, s);
+                EXPECT_EQ(postAll(again, s, 3), again.tables.size()) << "the next post failed";
+                for (const VisitRecord* r : s.records)
+                    EXPECT_EQ(r->stored(db).toStdString(), r->expected(3).toStdString());
+            });
+        });
     }
     tally.print("records");
 }
@@ -270,39 +174,29 @@ TEST(PowerLoss, ADatabaseBeingMadeIsWholeOrAbsentAndStaysOnceMade)
 {
     PowerLossVfs& vfs = PowerLossVfs::install();
     Tally tally;
-    for (const Mode& mode : modes) {
-        vfs.promisePowerSafeOverwrite(mode.powerSafeOverwrite);
-        int cuts = 0;
-        for (int nth = 1;; ++nth) {
-            SCOPED_TRACE(testing::Message() << "making a database, " << mode.name << ", power lost at call " << nth);
-            TempDatabase db;
-            ASSERT_TRUE(QFile::remove(db.file()));
-            vfs.settle();
-            vfs.cutAt(nth, mode.loss);
-            bool made = false;
-            try {
-                made = Database::create(db.folder(), fillVisit);
-            } catch (const Error&) {
-                // the power went while it was being made
-            }
-            const bool cut = vfs.cut();
-            everyWayBack(vfs, db.folder(), mode, [&] {
-                if (QFileInfo::exists(db.file())) {
-                    EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
-                    EXPECT_EQ(feeVisit.stored(db).toStdString(), feeVisit.expected(1).toStdString());
-                } else {
-                    EXPECT_FALSE(made) << "the database was made, then lost with the power";
-                    EXPECT_TRUE(Database::create(db.folder(), fillVisit)) << "it cannot be made again";
-                    EXPECT_EQ(feeVisit.stored(db).toStdString(), feeVisit.expected(1).toStdString());
-                }
-            });
-            tally.add(mode, mode.seeds);
-            if (!cut)
-                break;
-            ++cuts;
+    everyPowerCut(vfs, tally, "making a database", [&](int nth, const Mode& mode, bool& cut) {
+        TempDatabase db;
+        ASSERT_TRUE(QFile::remove(db.file()));
+        vfs.settle();
+        vfs.cutAt(nth, mode.loss);
+        bool made = false;
+        try {
+            made = Database::create(db.folder(), fillVisit);
+        } catch (const Error&) {
+            // the power went while it was being made
         }
-        EXPECT_GT(cuts, 1) << "the power never failed while the database was made";
-    }
+        cut = vfs.cut();
+        everyWayBack(vfs, db.folder(), mode, [&] {
+            if (QFileInfo::exists(db.file())) {
+                EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
+                EXPECT_EQ(feeVisit.stored(db).toStdString(), feeVisit.expected(1).toStdString());
+            } else {
+                EXPECT_FALSE(made) << "the database was made, then lost with the power";
+                EXPECT_TRUE(Database::create(db.folder(), fillVisit)) << "it cannot be made again";
+                EXPECT_EQ(feeVisit.stored(db).toStdString(), feeVisit.expected(1).toStdString());
+            }
+        });
+    });
     tally.print("making a database");
 }
 
