@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
@@ -108,11 +110,13 @@ void everyWayBack(PowerLossVfs& vfs, const QString& folder, const Mode& mode, Ch
 // is the power lost right after it finished. `run` arms the cut
 // (vfs.cutAt(nth, mode.loss)) where its operation starts, sets `cut` to
 // vfs.cut() once every connection is closed, and brings the power back
-// through everyWayBack().
+// through everyWayBack(). At most `maxSeeds` ways back from each cut, for
+// cases whose every point is slow to set up.
 template <class Run>
-void everyPowerCut(PowerLossVfs& vfs, Tally& tally, const std::string& what, Run run)
+void everyPowerCut(PowerLossVfs& vfs, Tally& tally, const std::string& what, Run run, unsigned maxSeeds = UINT_MAX)
 {
-    for (const Mode& mode : modes) {
+    for (Mode mode : modes) {
+        mode.seeds = std::min(mode.seeds, maxSeeds);
         vfs.promisePowerSafeOverwrite(mode.powerSafeOverwrite);
         int cuts = 0;
         for (int nth = 1;; ++nth) {

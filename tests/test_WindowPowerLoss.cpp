@@ -13,6 +13,10 @@
 
 namespace {
 
+// Every point starts a window: fewer ways back from each than the table
+// layer's own power-loss test, which goes through the same transactions.
+constexpr unsigned reorderedWindowSeeds = 4;
+
 class WindowPowerLoss : public WindowTest {
 protected:
     // A visit under way with both records holding something of it: a
@@ -57,34 +61,37 @@ TEST_F(WindowPowerLoss, APressChangingBothRecordsLeavesBothOldOrBothNew)
                 for (const auto& [table, state] : after)
                     ASSERT_NE(state, before.at(table)) << table.toStdString() << " is not changed by the press";
             }
-            everyPowerCut(vfs, tally, "the press", [&](int nth, const Mode& mode, bool& cut) {
-                TempDatabase db;
-                ASSERT_NO_FATAL_FAILURE(startVisit(*program, db.folder()));
-                vfs.settle();
-                vfs.cutAt(nth, mode.loss);
-                act();
-                window.reset(); // every connection closes: the machine is dark
-                errors.clear();
-                // Not cut: the press ran before the nth call, and the power goes right after it.
-                cut = vfs.cut();
-                everyWayBack(vfs, db.root(), mode, [&] {
-                    const auto stored = storedRecords(db.folder());
-                    if (cut)
-                        EXPECT_TRUE(stored == before || stored == after) << "half a visit survived the power cut";
-                    else
-                        EXPECT_EQ(stored, after) << "the press's records were lost after it finished";
-                    EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
-                    tables::Table fee(db.folder(), u8(tables::schema::FeeTable));
-                    try {
-                        fee.open();
-                        fee.edit();
-                        fee.fieldByName(u8("氏名")).setAsString(u8("次の患者"));
-                        fee.post();
-                    } catch (const tables::Error& e) {
-                        ADD_FAILURE() << "the next post failed: " << e.what();
-                    }
-                });
-            });
+            everyPowerCut(
+                vfs, tally, "the press",
+                [&](int nth, const Mode& mode, bool& cut) {
+                    TempDatabase db;
+                    ASSERT_NO_FATAL_FAILURE(startVisit(*program, db.folder()));
+                    vfs.settle();
+                    vfs.cutAt(nth, mode.loss);
+                    act();
+                    window.reset(); // every connection closes: the machine is dark
+                    errors.clear();
+                    // Not cut: the press ran before the nth call, and the power goes right after it.
+                    cut = vfs.cut();
+                    everyWayBack(vfs, db.root(), mode, [&] {
+                        const auto stored = storedRecords(db.folder());
+                        if (cut)
+                            EXPECT_TRUE(stored == before || stored == after) << "half a visit survived the power cut";
+                        else
+                            EXPECT_EQ(stored, after) << "the press's records were lost after it finished";
+                        EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
+                        tables::Table fee(db.folder(), u8(tables::schema::FeeTable));
+                        try {
+                            fee.open();
+                            fee.edit();
+                            fee.fieldByName(u8("氏名")).setAsString(u8("次の患者"));
+                            fee.post();
+                        } catch (const tables::Error& e) {
+                            ADD_FAILURE() << "the next post failed: " << e.what();
+                        }
+                    });
+                },
+                reorderedWindowSeeds);
         }
     }
     tally.print("window presses changing both records");
