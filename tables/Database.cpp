@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <initializer_list>
 #include <sqlite3.h>
@@ -195,6 +196,11 @@ bool Database::folderReadOnly() const
     return ::faccessat(AT_FDCWD, QFile::encodeName(QFileInfo(path()).path()).constData(), W_OK | X_OK, AT_EACCESS) != 0;
 }
 
+bool Database::fileReadOnly() const
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path()).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
+}
+
 void Database::disconnect()
 {
     for (sqlite3_stmt** s : {&m_begin, &m_commit}) {
@@ -234,6 +240,17 @@ sqlite3* Database::connect(const QString& table)
     ++m_generation;
     m_fileId = *file;
 
+    // A file this account cannot write is read as an unchanging file while
+    // no log is beside it. An ordinary connection would make the log and its
+    // index beside it with the file's own read-only mode, and for this
+    // account they would keep the database read-only after the file is
+    // made writable again.
+    if (fileReadOnly()) {
+        if (readOnlySnapshot() == SQLITE_OK)
+            return m_db;
+        disconnect();
+    }
+
     // The programs never create a database: without SQLITE_OPEN_CREATE a
     // missing file stays an error instead of becoming an empty database.
     const int rc = sqlite3_open_v2(path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
@@ -255,9 +272,10 @@ sqlite3* Database::connect(const QString& table)
 // In a folder nobody can write, the log's index cannot be made, so SQLite
 // will not read a database in write-ahead-log mode. Nobody can write the
 // database there either (a writer needs the index or a journal in the same
-// folder), and without a log beside it the file holds every record: opening
-// it as an unchanging file reads the record, and a post, which takes a
-// fresh writable connection, says what stops it until the folder is fixed.
+// folder), nor a file this account may not write, and without a log beside
+// it the file holds every record: opening it as an unchanging file reads the
+// record and leaves nothing beside it, and a post, which takes a fresh
+// writable connection, says what stops it until the folder or file is fixed.
 int Database::readOnlySnapshot()
 {
     if (QFileInfo::exists(path() + QStringLiteral("-wal")))

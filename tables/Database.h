@@ -126,6 +126,7 @@ private:
     void disconnect();
     sqlite3_stmt* statement(sqlite3_stmt*& stmt, const char* sql);
     bool folderReadOnly() const;
+    bool fileReadOnly() const;
     int readOnlySnapshot();
     void rollback();
     void commitNow();

@@ -42,7 +42,7 @@ protected:
     sqlite3_vfs* m_base = nullptr;
     sqlite3_vfs m_vfs{};
 
-private:
+    // The wrapped xOpen, for a subclass that watches opens too.
     static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
     {
         auto* self = static_cast<WrappedVfs*>(vfs->pAppData);
@@ -82,5 +82,6 @@ private:
         return SQLITE_OK;
     }
 
+private:
     sqlite3_io_methods m_methods{};
 };

@@ -1,18 +1,23 @@
-// The power fails at every write and sync of a post, of a two-post press, of
-// a two-record press in one transaction (also as a connection's first post,
-// which makes the log, and while a rollback-journal file is switched to it)
-// and of the checkpoint that closing the last connection runs; then the machine
-// comes back with only what was synced (or, torn, with half a sector of the
-// write in flight). Every record must be the one before or the one after,
-// a post that returned must have stayed, the file must pass its integrity
-// check, and the next post must work; a press's two records are both old or
-// both new.
-#include "PowerLossVfs.h"
+// The power fails at every write, sync, folder sync and rename of a post, of
+// a two-post press, of a two-record press in one transaction (also as a
+// connection's first post, which makes the log, and while a rollback-journal
+// file is switched to it), of the checkpoint that closing the last connection
+// runs, and of making a database; and once more right after each of them
+// finished. The machine comes back with only what was synced: files and
+// folder entries (clean), with whole sectors around the write in flight
+// garbled (torn), or with a random subset of the unsynced writes on the disk
+// (reordered, many seeds per point). Every record must be the one before or
+// the one after, a post that returned must have stayed, the file must pass
+// its integrity check, and the next post must work; a press's two records are
+// both old or both new; a database is there whole, or not at all and can be
+// made again, and once made it stays.
+#include "PowerLossModes.h"
 #include "TempDatabase.h"
 #include "VisitRecord.h"
 #include "tables/Error.h"
 #include "tables/Table.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -93,46 +98,39 @@ std::size_t postAll(Tables& t, const Scenario& s, int visit)
 TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
 {
     PowerLossVfs& vfs = PowerLossVfs::install();
-    int points = 0;
+    Tally tally;
     for (const Scenario& s : scenarios) {
-        for (const auto loss : {PowerLossVfs::Loss::Clean, PowerLossVfs::Loss::Torn}) {
-            int cutsInThisCase = 0;
-            for (int nth = 1;; ++nth) {
-                SCOPED_TRACE(testing::Message() << s.name << (loss == PowerLossVfs::Loss::Torn ? ", torn" : "")
-                                                << ", power lost at write or sync " << nth);
-                TempDatabase db;
-                if (s.fromRollbackJournal)
-                    db.sql(QStringLiteral("PRAGMA journal_mode=DELETE"));
-                const int before = s.before;
-                std::size_t returned = 0;
-                {
-                    if (s.fromRollbackJournal) {
-                        vfs.settle();
-                        vfs.cutAt(nth, loss);
-                    }
-                    auto tables = s.fromRollbackJournal ? Tables{} : openAll(db, s);
-                    try {
-                        if (s.fromRollbackJournal)
-                            tables = openAll(db, s);
-                    } catch (const DatabaseError&) {
-                        // the power went while the file was being switched
-                    }
-                    for (int visit = 1; visit <= before; ++visit)
-                        ASSERT_EQ(postAll(tables, s, visit), tables.tables.size());
-                    if (!s.fromRollbackJournal) {
-                        vfs.settle();
-                        vfs.cutAt(nth, loss);
-                    }
-                    if (!s.checkpoint && tables.tables.size() == s.records.size())
-                        returned = postAll(tables, s, 2);
-                } // the last connection closes: checkpoint, and the log goes
-                const bool cut = vfs.cut();
-                vfs.powerBack();
-                if (!cut)
-                    break; // the whole operation ran before the nth write or sync
-                ++points;
-                ++cutsInThisCase;
-
+        everyPowerCut(vfs, tally, s.name, [&](int nth, const Mode& mode, bool& cut) {
+            TempDatabase db;
+            if (s.fromRollbackJournal)
+                db.sql(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            const int before = s.before;
+            std::size_t returned = 0;
+            {
+                if (s.fromRollbackJournal) {
+                    vfs.settle();
+                    vfs.cutAt(nth, mode.loss);
+                }
+                auto tables = s.fromRollbackJournal ? Tables{} : openAll(db, s);
+                try {
+                    if (s.fromRollbackJournal)
+                        tables = openAll(db, s);
+                } catch (const DatabaseError&) {
+                    // the power went while the file was being switched
+                }
+                for (int visit = 1; visit <= before; ++visit)
+                    ASSERT_EQ(postAll(tables, s, visit), tables.tables.size());
+                if (!s.fromRollbackJournal) {
+                    vfs.settle();
+                    vfs.cutAt(nth, mode.loss);
+                }
+                if (!s.checkpoint && tables.tables.size() == s.records.size())
+                    returned = postAll(tables, s, 2);
+            } // the last connection closes: checkpoint, and the log goes
+            // Not cut: the whole operation ran before the nth call, and
+            // the power goes right after it.
+            cut = vfs.cut();
+            everyWayBack(vfs, db.folder(), mode, [&] {
                 EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
                 if (s.together) {
                     QStringList held, old, made;
@@ -157,11 +155,49 @@ TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
                 EXPECT_EQ(postAll(again, s, 3), again.tables.size()) << "the next post failed";
                 for (const VisitRecord* r : s.records)
                     EXPECT_EQ(r->stored(db).toStdString(), r->expected(3).toStdString());
-            }
-            EXPECT_GT(cutsInThisCase, 1) << s.name << ": the power never failed inside it";
-        }
+            });
+        });
     }
-    std::cout << "power-loss points simulated: " << points << std::endl;
+    tally.print("records");
+}
+
+// What harunire-initdb stores into a database it makes.
+void fillVisit(Database& db)
+{
+    Table fee(db, QString::fromUtf8(schema::FeeTable));
+    fee.open();
+    feeVisit.write(fee, 1);
+    fee.post();
+}
+
+TEST(PowerLoss, ADatabaseBeingMadeIsWholeOrAbsentAndStaysOnceMade)
+{
+    PowerLossVfs& vfs = PowerLossVfs::install();
+    Tally tally;
+    everyPowerCut(vfs, tally, "making a database", [&](int nth, const Mode& mode, bool& cut) {
+        TempDatabase db;
+        ASSERT_TRUE(QFile::remove(db.file()));
+        vfs.settle();
+        vfs.cutAt(nth, mode.loss);
+        bool made = false;
+        try {
+            made = Database::create(db.folder(), fillVisit);
+        } catch (const Error&) {
+            // the power went while it was being made
+        }
+        cut = vfs.cut();
+        everyWayBack(vfs, db.folder(), mode, [&] {
+            if (QFileInfo::exists(db.file())) {
+                EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
+                EXPECT_EQ(feeVisit.stored(db).toStdString(), feeVisit.expected(1).toStdString());
+            } else {
+                EXPECT_FALSE(made) << "the database was made, then lost with the power";
+                EXPECT_TRUE(Database::create(db.folder(), fillVisit)) << "it cannot be made again";
+                EXPECT_EQ(feeVisit.stored(db).toStdString(), feeVisit.expected(1).toStdString());
+            }
+        });
+    });
+    tally.print("making a database");
 }
 
 } // namespace

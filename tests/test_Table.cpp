@@ -1,3 +1,4 @@
+#include "Accounts.h"
 #include "ReadOnly.h"
 #include "TempDatabase.h"
 #include "TestHelpers.h"
@@ -615,6 +616,66 @@ TEST(TableErrors, ATableOpenedReadOnlyPostsOnceTheFileIsWritableAgain)
     }
     fee.post(); // no restart needed: the edit goes through on a fresh connection
     EXPECT_EQ(db.stored("氏名"), u8("text:x"));
+}
+
+// The same as the operator, whom a mode bit stops (root passes it): what a
+// read-only open leaves beside the file must not keep the database
+// read-only for this account once the file is writable again, neither for
+// the table still open nor for the next start.
+TEST(TableErrors, AFileReadOnlyAtTheOpenTakesTheOperatorsPostsOnceWritableAgain)
+{
+    requireTwoAccounts();
+    ASSERT_FALSE(HasFatalFailure());
+    enum Step { Done, ModeNotChanged, NotRead, PostedWhileReadOnly, NotPostedOnceWritable };
+    const char* says[] = {"", "cannot change the file's mode", "the record was not read",
+                          "posted while the file was read-only", "the post failed once the file was writable again"};
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "the next start" : "the table still open");
+        TempDatabase db;
+        db.sql(u8("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
+        for (const QString& path : {db.root(), db.folder(), db.file()})
+            ASSERT_TRUE(giveTo(path, operatorAccount)) << path.toStdString();
+        const QByteArray file = QFile::encodeName(db.file());
+        const int step = runAs(operatorAccount, [&] {
+            const auto edited = [&] {
+                auto fee = std::make_unique<Table>(db.folder(), u8(schema::FeeTable));
+                fee->open();
+                fee->edit();
+                fee->fieldByName(u8("氏名")).setAsString(u8("x"));
+                return fee;
+            };
+            if (::chmod(file.constData(), 0400) != 0)
+                return ModeNotChanged;
+            std::unique_ptr<Table> fee;
+            try {
+                fee = edited();
+            } catch (const Error&) {
+                return NotRead;
+            }
+            try {
+                fee->post();
+                return PostedWhileReadOnly;
+            } catch (const DatabaseError&) {
+            }
+            if (restart)
+                fee.reset();
+            if (::chmod(file.constData(), 0600) != 0)
+                return ModeNotChanged;
+            try {
+                if (restart)
+                    fee = edited();
+                fee->post();
+            } catch (const Error& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return NotPostedOnceWritable;
+            }
+            return Done;
+        });
+        ASSERT_GE(step, 0);
+        ASSERT_LE(step, NotPostedOnceWritable) << "cannot run as the operator";
+        EXPECT_EQ(step, Done) << says[step];
+        EXPECT_EQ(db.stored("氏名"), u8("text:x"));
+    }
 }
 
 TEST(TableErrors, ADatabaseHeldByAnotherWriterIsWaitedForThenReported)
