@@ -19,7 +19,7 @@ DurableFloor::DurableFloor(const QString& folder, bool rollbackJournal)
     // One post through the table layer makes the row, and leaves the file in
     // whatever persistent state (journal mode, page size) the layer gives it.
     {
-        tables::Table fee(folder, QString::fromUtf8(tables::schema::FeeTable));
+        tables::Table fee(folder, QString::fromUtf8(tables::schema::feeTableName));
         fee.open();
         fee.edit();
         fee.post();

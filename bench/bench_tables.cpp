@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     tools::createDatabase(folder);
     const QByteArray file = QDir(folder).filePath(QStringLiteral("tables.sqlite3")).toUtf8();
 
-    tables::Table fee(folder, QString::fromUtf8(tables::schema::FeeTable));
+    tables::Table fee(folder, QString::fromUtf8(tables::schema::feeTableName));
     fee.open();
     fee.edit();
     fee.post(); // the record exists from here on
@@ -108,8 +108,8 @@ int main(int argc, char** argv)
     exec(big, "COMMIT");
     sqlite3_close(big);
 
-    tables::Table large(bigFolder, QString::fromUtf8(tables::schema::FeeTable));
-    tables::Table small(folder, QString::fromUtf8(tables::schema::FeeTable));
+    tables::Table large(bigFolder, QString::fromUtf8(tables::schema::feeTableName));
+    tables::Table small(folder, QString::fromUtf8(tables::schema::feeTableName));
     fee.close();
     const auto [openLarge, openSmall] = paired(
         rounds,

@@ -16,38 +16,38 @@ namespace fees {
 
 namespace {
 
-using tables::schema::ExtraFeeTable;
-using tables::schema::FeeTable;
+using tables::schema::extraFeeTableName;
+using tables::schema::feeTableName;
 using tables::schema::RecordField;
 
 // The calculations of both windows add exactly these fields into the insured
 // total; a statement lists them in this order.
 constexpr InsuredFee insuredFeeTable[] = {
-    {FeeTable, "初検料", "初検料"},
-    {FeeTable, "初検時相談支援料", "初検時相談支援料"},
-    {FeeTable, "再検料", "再検料"},
-    {FeeTable, "施療料1", "施療料（1部位目）"},
-    {FeeTable, "施療料2", "施療料（2部位目）"},
-    {FeeTable, "施療料3", "施療料（3部位目）"},
-    {FeeTable, "冷罨法料1", "冷罨法料（1部位目）"},
-    {FeeTable, "冷罨法料2", "冷罨法料（2部位目）"},
-    {FeeTable, "冷罨法料3", "冷罨法料（3部位目）"},
-    {FeeTable, "後療料1", "後療料（1部位目）"},
-    {FeeTable, "後療料2", "後療料（2部位目）"},
-    {FeeTable, "後療料3", "後療料（3部位目）"},
-    {FeeTable, "温罨法料1", "温罨法料（1部位目）"},
-    {FeeTable, "温罨法料2", "温罨法料（2部位目）"},
-    {FeeTable, "温罨法料3", "温罨法料（3部位目）"},
-    {FeeTable, "電療料1", "電療料（1部位目）"},
-    {FeeTable, "電療料2", "電療料（2部位目）"},
-    {FeeTable, "電療料3", "電療料（3部位目）"},
-    {FeeTable, "往療料", "往療料"},
-    {FeeTable, "施術情報提供料", "施術情報提供料"},
-    {FeeTable, "時間外加算", "時間外加算"},
-    {FeeTable, "深夜加算", "深夜加算"},
-    {FeeTable, "休日加算", "休日加算"},
-    {ExtraFeeTable, "金属副子", "金属副子加算"},
-    {ExtraFeeTable, "夜間暴風難路", "夜間・暴風雨・難路加算"},
+    {feeTableName, "初検料", "初検料"},
+    {feeTableName, "初検時相談支援料", "初検時相談支援料"},
+    {feeTableName, "再検料", "再検料"},
+    {feeTableName, "施療料1", "施療料（1部位目）"},
+    {feeTableName, "施療料2", "施療料（2部位目）"},
+    {feeTableName, "施療料3", "施療料（3部位目）"},
+    {feeTableName, "冷罨法料1", "冷罨法料（1部位目）"},
+    {feeTableName, "冷罨法料2", "冷罨法料（2部位目）"},
+    {feeTableName, "冷罨法料3", "冷罨法料（3部位目）"},
+    {feeTableName, "後療料1", "後療料（1部位目）"},
+    {feeTableName, "後療料2", "後療料（2部位目）"},
+    {feeTableName, "後療料3", "後療料（3部位目）"},
+    {feeTableName, "温罨法料1", "温罨法料（1部位目）"},
+    {feeTableName, "温罨法料2", "温罨法料（2部位目）"},
+    {feeTableName, "温罨法料3", "温罨法料（3部位目）"},
+    {feeTableName, "電療料1", "電療料（1部位目）"},
+    {feeTableName, "電療料2", "電療料（2部位目）"},
+    {feeTableName, "電療料3", "電療料（3部位目）"},
+    {feeTableName, "往療料", "往療料"},
+    {feeTableName, "施術情報提供料", "施術情報提供料"},
+    {feeTableName, "時間外加算", "時間外加算"},
+    {feeTableName, "深夜加算", "深夜加算"},
+    {feeTableName, "休日加算", "休日加算"},
+    {extraFeeTableName, "金属副子", "金属副子加算"},
+    {extraFeeTableName, "夜間暴風難路", "夜間・暴風雨・難路加算"},
 };
 
 // Composed texts live as long as the program, so readers may keep the

@@ -57,8 +57,7 @@ constexpr bool isCommand(Family family)
 }
 const ButtonRow* findButton(Window window, const char* name);
 
-// Indicator numbers are the designed ShapeN numbers, each named below by the
-// fee it shows; 0 marks an unused slot.
+// Which of the visit's two records a field is stored in.
 enum class Record { Fee, ExtraFee };
 
 // A field of the fee or the extra-fee record; a name that record lacks stops the build.
@@ -85,7 +84,7 @@ inline constexpr std::array<const char*, 3> timeSurchargeFields{tables::schema::
 // One button of a group whose buttons exclude each other.
 struct PricedToggle {
     int indicator;
-    tables::schema::PriceField price; // the base-fee field it copies
+    tables::schema::PriceField price; // the price-list field it copies
     // Time surcharges only: what the memo says when a house call refuses it.
     const char* refusalNote = nullptr;
 };
@@ -98,7 +97,8 @@ struct ToggleGroup {
 
 namespace multisite {
 
-// The window's indicators.
+// The window's indicators: the designed ShapeN numbers, each named by the fee
+// it shows.
 namespace shape {
 enum : int {
     ColdCompress1 = 1,
@@ -134,7 +134,7 @@ enum : int {
 
 inline constexpr int siteCount = 5;
 
-// The base-fee field each injury kind copies into a site's box. Only the
+// The price-list field each injury kind copies into a site's box. Only the
 // sprain row is priced per site; the price list has three sprain prices, so
 // sites 4 and 5 are charged the third site's.
 struct InjuryKind {
@@ -156,7 +156,7 @@ std::span<const InjurySite> injurySites();
 inline constexpr int reexaminationIndicator = shape::Reexamination;
 
 // The fee fields of one site's column of aftercare and compress toggles,
-// which are also the base-fee fields their prices are copied from, and the
+// which are also the price-list fields their prices are copied from, and the
 // indicators that remember them.
 struct AftercareColumn {
     tables::schema::CopiedField aftercare;
@@ -173,7 +173,7 @@ struct AftercareColumn {
 };
 std::span<const AftercareColumn> aftercareColumns();
 
-// Fracture and dislocation aftercare, one base-fee price a family.
+// Fracture and dislocation aftercare, one price in the price list a family.
 std::span<const char* const> fractureAftercarePrices();
 inline constexpr int longTermPercent = 80;
 
@@ -265,7 +265,7 @@ constexpr unsigned role(Role r)
     return 1u << r;
 }
 
-// A site's fee fields by role (each named like the base-fee price it is
+// A site's fee fields by role (each named like the price in the price list it is
 // priced from), its five treatment kinds' indicators, and its long-term mark.
 struct Site {
     std::array<tables::schema::CopiedField, RoleCount> fields;
@@ -288,7 +288,7 @@ inline constexpr const char* longTermRate = tables::schema::PriceField("長期�
 struct VisitFee {
     int indicator;
     bool firstVisit;
-    std::array<tables::schema::CopiedField, 2> copied; // prices copied, as text, from the base-fee record
+    std::array<tables::schema::CopiedField, 2> copied; // prices copied, as text, from the price-list record
     std::array<tables::schema::FeeField, 2> emptiedOnWithdraw;
 };
 std::span<const VisitFee> visitFees();

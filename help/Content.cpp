@@ -369,7 +369,7 @@ Page prices()
         "<li>「長期逓減率」は金額ではなく、捻挫・打撲・挫傷入力の長期の後療料にかける率です（例: 0.75）。料金表の金額に"
         "この率をかけ、1円未満を四捨五入します（ちょうど0.5円は切り上げ）。</li></ul>"
         "<table class=\"rules\"><tr><th>項目名</th></tr>");
-    for (const tables::FieldDef& field : tables::schema::baseFeeFields()) {
+    for (const tables::FieldDef& field : tables::schema::priceListFields()) {
         b += QStringLiteral("<tr><td>%1</td></tr>").arg(esc(field.name));
         page.keywords.push_back({field.qname(), page.file});
     }

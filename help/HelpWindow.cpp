@@ -1,6 +1,7 @@
 #include "help/HelpWindow.h"
 
 #include "help/Content.h"
+#include "platform/Console.h"
 #include "platform/Fonts.h"
 #include "platform/Modes.h"
 #include "platform/SingleInstance.h"
@@ -374,20 +375,17 @@ int runGuide(int argc, char** argv, fees::Window which, const std::function<void
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--version") {
-            std::fputs(platform::versionText(program).toLocal8Bit().constData(), stdout);
+            platform::write(platform::versionText(program), stdout);
             return 0;
         }
         const QString usage = QStringLiteral("使い方: %1\n\n「%2」の画面のヘルプを開きます。すでに開いているときは、"
                                              "そのヘルプを前に出します。\n")
                                   .arg(program, QString::fromUtf8(guide.windowTitle));
         if (arg == "--help" || arg == "-h") {
-            std::fputs(usage.toLocal8Bit().constData(), stdout);
+            platform::write(usage, stdout);
             return 0;
         }
-        std::fputs((QStringLiteral("知らない引数です: %1\n").arg(QString::fromLocal8Bit(arg)) + usage)
-                       .toLocal8Bit()
-                       .constData(),
-                   stderr);
+        platform::write(QStringLiteral("知らない引数です: %1\n").arg(QString::fromLocal8Bit(arg)) + usage, stderr);
         return 2;
     }
 

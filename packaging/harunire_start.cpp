@@ -19,14 +19,14 @@
 #include <vector>
 
 namespace {
-const char* const kUsage = "使い方: harunire-start multisite|sprainentry [画面への指定...]\n"
-                           "\n"
-                           "メニューから起動するためのコマンドです。データフォルダ、データベース（見本の\n"
-                           "料金表入り）、ヘルプへのリンクがなければ harunire-initdb と同じように用意してから、\n"
-                           "画面を開きます。用意できないときは、その場所と理由を画面で知らせます。\n"
-                           "\n"
-                           "  --help     この説明を表示します。\n"
-                           "  --version  バージョンを表示します。\n";
+const char* const usageText = "使い方: harunire-start multisite|sprainentry [画面への指定...]\n"
+                              "\n"
+                              "メニューから起動するためのコマンドです。データフォルダ、データベース（見本の\n"
+                              "料金表入り）、ヘルプへのリンクがなければ harunire-initdb と同じように用意してから、\n"
+                              "画面を開きます。用意できないときは、その場所と理由を画面で知らせます。\n"
+                              "\n"
+                              "  --help     この説明を表示します。\n"
+                              "  --version  バージョンを表示します。\n";
 
 } // namespace
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
 {
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (first == u"--help" || first == u"-h") {
-        platform::write(QString::fromUtf8(kUsage), stdout);
+        platform::write(QString::fromUtf8(usageText), stdout);
         return 0;
     }
     if (first == u"--version") {
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
                                 : QStringLiteral("「%1」は起動できる画面ではありません。multisite か sprainentry "
                                                  "を指定してください。")
                                       .arg(first);
-        platform::write(QStringLiteral("harunire-start: %1\n\n").arg(why) + QString::fromUtf8(kUsage), stderr);
+        platform::write(QStringLiteral("harunire-start: %1\n\n").arg(why) + QString::fromUtf8(usageText), stderr);
         return 2;
     }
 

@@ -1,5 +1,6 @@
 #include "platform/Program.h"
 
+#include "platform/Console.h"
 #include "platform/DataRoot.h"
 #include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
@@ -20,13 +21,13 @@ int runProgram(int argc, char** argv, const ProgramFacts& program, const WindowF
         args << QString::fromLocal8Bit(argv[i]);
     const StartOptions options = parseStartOptions(args);
     if (options.version && options.error.isEmpty()) {
-        std::fputs(versionText(QString::fromUtf8(program.name)).toLocal8Bit().constData(), stdout);
+        write(versionText(QString::fromUtf8(program.name)), stdout);
         return 0;
     }
     if (options.help || !options.error.isEmpty()) {
         const QString text =
             (options.error.isEmpty() ? QString() : options.error + u'\n') + helpText(QString::fromUtf8(program.name));
-        std::fputs(text.toLocal8Bit().constData(), options.error.isEmpty() ? stdout : stderr);
+        write(text, options.error.isEmpty() ? stdout : stderr);
         return options.error.isEmpty() ? 0 : 2;
     }
 
@@ -43,7 +44,7 @@ int runProgram(int argc, char** argv, const ProgramFacts& program, const WindowF
     // what is wrong and end before the window touches anything.
     // The terminal, if any, gets it too.
     if (const QString problem = dataTrustProblem(); !problem.isEmpty()) {
-        std::fputs((problem + u'\n').toLocal8Bit().constData(), stderr);
+        complain(problem);
         std::fflush(stderr);
         showError(nullptr, problem);
         return 1;

@@ -30,18 +30,18 @@ namespace platform {
 
 namespace {
 
-constexpr int WaitMs = 3000;
+constexpr int waitMs = 3000;
 // "raise\n", or "raise TOKEN\n" with the start's activation token.
-constexpr char RaiseWord[] = "raise";
-constexpr char RaiseDone[] = "ok\n";
-constexpr qsizetype MaxToken = 256;
-constexpr qsizetype MaxRequest = sizeof RaiseWord + MaxToken + 1;
+constexpr char raiseWord[] = "raise";
+constexpr char raiseDone[] = "ok\n";
+constexpr qsizetype maxToken = 256;
+constexpr qsizetype maxRequest = sizeof raiseWord + maxToken + 1;
 
 // A token is printable ASCII without blanks, as the desktops make them;
 // anything else is not passed on.
 bool isToken(const QByteArray& token)
 {
-    return token.size() <= MaxToken
+    return token.size() <= maxToken
            && std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
@@ -112,8 +112,8 @@ private:
         if (n > 0)
             m_line.append(chunk, n);
         const qsizetype end = m_line.indexOf('\n');
-        const QByteArray word(RaiseWord);
-        const bool mayBeRequest = word.startsWith(m_line.left(word.size())) && m_line.size() <= MaxRequest;
+        const QByteArray word(raiseWord);
+        const bool mayBeRequest = word.startsWith(m_line.left(word.size())) && m_line.size() <= maxRequest;
         if (n > 0 && end < 0 && mayBeRequest)
             return; // more to come
         if (end >= 0) {
@@ -122,7 +122,7 @@ private:
                 m_raise({});
             else if (line.startsWith(word + ' ') && isToken(line.mid(word.size() + 1)))
                 m_raise(line.mid(word.size() + 1));
-            ::send(m_fd, RaiseDone, sizeof RaiseDone - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::send(m_fd, raiseDone, sizeof raiseDone - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         m_notifier.setEnabled(false);
         deleteLater();
@@ -217,11 +217,11 @@ bool SingleInstance::raiseRunning(const QString& windowClass)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    // A holder that hangs must not hang this start: every step waits at most WaitMs.
-    const timeval wait{WaitMs / 1000, (WaitMs % 1000) * 1000};
+    // A holder that hangs must not hang this start: every step waits at most waitMs.
+    const timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    QByteArray request(RaiseWord);
+    QByteArray request(raiseWord);
     if (const QByteArray token = ownToken(); !token.isEmpty())
         request += ' ' + token;
     request += '\n';
@@ -229,11 +229,11 @@ bool SingleInstance::raiseRunning(const QString& windowClass)
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address->addr), address->size) == 0
         && ::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
         // Wait for the answer so the request is served before this start ends.
-        char answer[sizeof RaiseDone] = {};
+        char answer[sizeof raiseDone] = {};
         ssize_t got;
         while ((got = ::recv(fd, answer, sizeof answer - 1, 0)) < 0 && errno == EINTR) {
         }
-        answered = got > 0 && QByteArray(answer) == RaiseDone;
+        answered = got > 0 && QByteArray(answer) == raiseDone;
     }
     ::close(fd);
     return answered;

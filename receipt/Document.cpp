@@ -121,7 +121,7 @@ void sampleMark(Sheet& s)
 }
 
 // The figures both pages close with, in the order the desk reads them out.
-std::vector<std::pair<QString, QString>> settlement(const Visit& v)
+std::vector<std::pair<QString, QString>> settlement(const VisitFigures& v)
 {
     return {
         {QStringLiteral("保険料金合計"), yen(v.total)},   {QStringLiteral("負担率"), v.rate},
@@ -130,7 +130,7 @@ std::vector<std::pair<QString, QString>> settlement(const Visit& v)
     };
 }
 
-void header(Sheet& s, const QString& title, qreal titlePoints, const Visit& v, qreal y)
+void header(Sheet& s, const QString& title, qreal titlePoints, const VisitFigures& v, qreal y)
 {
     sampleMark(s);
     s.text({0, 0, pageWidth, y - 2}, {title}, titlePoints, Qt::AlignCenter);
@@ -140,7 +140,7 @@ void header(Sheet& s, const QString& title, qreal titlePoints, const Visit& v, q
 
 void receiptPage(Sheet& s, const Document& d)
 {
-    const Visit& v = d.visit;
+    const VisitFigures& v = d.visit;
     header(s, QStringLiteral("領　収　証"), 22, v, 20);
     s.line(34, 15, 94, 15);
     s.line(34, 16, 94, 16);
@@ -179,7 +179,7 @@ constexpr qreal tallRow = 6.5;
 
 void statementPage(Sheet& s, const Document& d)
 {
-    const Visit& v = d.visit;
+    const VisitFigures& v = d.visit;
     header(s, QStringLiteral("明　細　書"), 18, v, 13);
     s.text({0, 20, pageWidth, 7},
            {QStringLiteral("氏名　%1　様%2")
@@ -258,11 +258,11 @@ void writePdf(const Document& document, const QString& path)
 Document documentFor(const QString& databaseFolder)
 {
     Document document{readClinic(clinicFileFor(databaseFolder)), {}};
-    tables::Table fee(databaseFolder, QString::fromUtf8(tables::schema::FeeTable));
-    tables::Table extra(databaseFolder, QString::fromUtf8(tables::schema::ExtraFeeTable));
+    tables::Table fee(databaseFolder, QString::fromUtf8(tables::schema::feeTableName));
+    tables::Table extra(databaseFolder, QString::fromUtf8(tables::schema::extraFeeTableName));
     fee.open();
     extra.open();
-    document.visit = readVisit(recordTables(fee, extra));
+    document.visit = readFigures(recordTables(fee, extra));
     return document;
 }
 

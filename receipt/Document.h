@@ -1,6 +1,6 @@
 #pragma once
 #include "receipt/Clinic.h"
-#include "receipt/Visit.h"
+#include "receipt/VisitFigures.h"
 
 #include <QPageLayout>
 #include <QString>
@@ -13,7 +13,7 @@ namespace receipt {
 // statement (明細書) on the next, A5 portrait.
 struct Document {
     Clinic clinic;
-    Visit visit;
+    VisitFigures visit;
 };
 
 // What every page says beside its mark 見本: why it is no real receipt.

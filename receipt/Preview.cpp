@@ -31,7 +31,7 @@ tables::Table& recordTable(tables::Table& table, std::vector<std::unique_ptr<tab
 
 // The day only: a file name is seen by anyone who can list the folder, so it
 // carries nothing that identifies the patient.
-QString suggestedPdfName(const Visit& visit)
+QString suggestedPdfName(const VisitFigures& visit)
 {
     return QDir::home().filePath(QStringLiteral("領収証_%1.pdf").arg(visit.date.toString(QStringLiteral("yyyyMMdd"))));
 }
@@ -83,7 +83,7 @@ void previewVisit(QWidget* window, tables::Table& feeTable, tables::Table& extra
         std::vector<std::unique_ptr<tables::Table>> stored;
         tables::Table& fee = recordTable(feeTable, stored);
         tables::Table& extra = recordTable(extraFeeTable, stored);
-        const Document document{readClinic(clinicFileFor(fee.folder())), readVisit(recordTables(fee, extra))};
+        const Document document{readClinic(clinicFileFor(fee.folder())), readFigures(recordTables(fee, extra))};
         showPreview(window, document);
     });
     if (typing)

@@ -10,7 +10,7 @@ namespace Ui {
 class TForm6;
 }
 
-// The sprain/bruise receipt window. The form itself lives in sakusei.ui.
+// The sprain, bruise and strain entry window. Every control is laid out in sakusei.ui.
 class TForm6 : public widgets::FeeForm {
     Q_OBJECT
 public:

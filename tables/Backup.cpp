@@ -57,9 +57,9 @@ struct SchemaTable {
 
 std::array<SchemaTable, 3> schemaTables()
 {
-    return {{{schema::FeeTable, schema::feeFields()},
-             {schema::ExtraFeeTable, schema::extraFeeFields()},
-             {schema::BaseFeeTable, schema::baseFeeFields()}}};
+    return {{{schema::feeTableName, schema::feeFields()},
+             {schema::extraFeeTableName, schema::extraFeeFields()},
+             {schema::priceListTableName, schema::priceListFields()}}};
 }
 
 QByteArray createStatements()
@@ -155,7 +155,7 @@ bool Database::create(const QString& folder, const std::function<void(Database&)
     try {
         refuseUnless(file, path);
         Database db(folder, file.tempPath());
-        db.connect(QString::fromUtf8(schema::FeeTable));
+        db.connect(QString::fromUtf8(schema::feeTableName));
         if (sqlite3_exec(db.m_db, createStatements().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db.m_db)));
         fill(db);
@@ -182,7 +182,7 @@ void Database::backupTo(const QString& file)
     };
     if (!QFileInfo(QFileInfo(file).path()).isDir())
         throw refuse(QStringLiteral("フォルダ %1 がありません").arg(shown(QFileInfo(file).path())));
-    sqlite3* source = connect(QString::fromUtf8(schema::FeeTable));
+    sqlite3* source = connect(QString::fromUtf8(schema::feeTableName));
     try {
         platform::PrivateFile out(file);
         refuseUnless(out, file);
@@ -308,7 +308,7 @@ QString Database::restoreFrom(const QString& file)
         kept = backupNow();
         // The file put in place must not meet a log of the one it replaces:
         // SQLite would read that log as part of it.
-        connect(QString::fromUtf8(schema::FeeTable));
+        connect(QString::fromUtf8(schema::feeTableName));
         bool ok = false;
         single(m_db, "PRAGMA journal_mode=DELETE", ok);
         const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();

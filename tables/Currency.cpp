@@ -7,8 +7,8 @@ namespace tables {
 
 namespace {
 __extension__ typedef __int128 I128; // products of two currencies need 128 bits before they are divided back
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t maxUnits = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t minUnits = std::numeric_limits<std::int64_t>::min();
 
 [[noreturn]] void overflow()
 {
@@ -17,7 +17,7 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 std::int64_t narrow(I128 v)
 {
-    if (v > kMax || v < kMin)
+    if (v > maxUnits || v < minUnits)
         overflow();
     return static_cast<std::int64_t>(v);
 }
@@ -25,7 +25,7 @@ std::int64_t narrow(I128 v)
 
 Currency Currency::fromYen(std::int64_t yen)
 {
-    return Currency(narrow(I128(yen) * Scale));
+    return Currency(narrow(I128(yen) * scale));
 }
 
 Currency Currency::fromWideYen(WideYen yen)
@@ -53,8 +53,8 @@ Currency Currency::fromText(QStringView text)
     bool overflowed = false;
     for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits) {
         whole = whole * 10 + (text[i].unicode() - u'0');
-        if (whole > I128(kMax))
-            overflowed = true, whole = I128(kMax) + 1; // keep bounded
+        if (whole > I128(maxUnits))
+            overflowed = true, whole = I128(maxUnits) + 1; // keep bounded
     }
     // Up to four decimals kept exactly; the fifth decides the rounding and
     // the rest only break a tie.
@@ -77,12 +77,12 @@ Currency Currency::fromText(QStringView text)
     for (int k = fracDigits; k < 4; ++k)
         frac *= 10;
 
-    I128 units = whole * Scale + frac;
+    I128 units = whole * scale + frac;
     if (decider > 5 || (decider == 5 && (beyond || (units & 1))))
         ++units; // half to even
     if (negative)
         units = -units;
-    if (overflowed || units > kMax || units < kMin)
+    if (overflowed || units > maxUnits || units < minUnits)
         throw ConversionError(QStringLiteral("「%1」は扱える金額の範囲を超えています。").arg(text.left(40).toString()));
     return Currency(static_cast<std::int64_t>(units));
 }
@@ -92,8 +92,8 @@ QString Currency::toText() const
     const bool negative = m_units < 0;
     // Work in unsigned so the most negative value has a magnitude too.
     const std::uint64_t mag = negative ? std::uint64_t(0) - std::uint64_t(m_units) : std::uint64_t(m_units);
-    QString out = QString::number(mag / Scale);
-    std::uint64_t frac = mag % Scale;
+    QString out = QString::number(mag / scale);
+    std::uint64_t frac = mag % scale;
     if (frac != 0) {
         QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
         while (f.endsWith(u'0'))

@@ -11,7 +11,7 @@ namespace tables {
 // that would leave the 64-bit range throws OverflowError instead of wrapping.
 class Currency {
 public:
-    static constexpr std::int64_t Scale = 10000;
+    static constexpr std::int64_t scale = 10000;
 
     constexpr Currency() = default;
     static constexpr Currency fromUnits(std::int64_t tenThousandths) { return Currency(tenThousandths); }

@@ -101,7 +101,7 @@ Currency Field::asCurrency() const
     case FieldType::Float: {
         if (isNull())
             return {};
-        const double units = std::get<double>(m_value) * Currency::Scale;
+        const double units = std::get<double>(m_value) * Currency::scale;
         if (!fitsUnits(units))
             conversionFailed(asString(), QStringLiteral("金額の範囲を超えています"));
         return Currency::fromUnits(roundHalfEven(units));
@@ -126,7 +126,7 @@ int Field::asInteger() const
     switch (m_type) {
     case FieldType::SmallInt: return int(std::get<std::int64_t>(m_value));
     case FieldType::Currency: {
-        const std::int64_t yen = std::get<std::int64_t>(m_value) / Currency::Scale;
+        const std::int64_t yen = std::get<std::int64_t>(m_value) / Currency::scale;
         if (yen < std::numeric_limits<int>::min() || yen > std::numeric_limits<int>::max())
             conversionFailed(asString(), QStringLiteral("整数の範囲を超えています"));
         return int(yen);
@@ -209,7 +209,7 @@ void Field::setAsCurrency(Currency value)
 {
     switch (m_type) {
     case FieldType::Currency: return assign(value.units());
-    case FieldType::Float: return assign(double(value.units()) / Currency::Scale);
+    case FieldType::Float: return assign(double(value.units()) / Currency::scale);
     case FieldType::SmallInt:
     case FieldType::Text: return setAsString(value.toText());
     case FieldType::Date: break;

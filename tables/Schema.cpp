@@ -70,9 +70,9 @@ std::span<const FieldDef> extraFeeFields()
 {
     return extraFeeDefs;
 }
-std::span<const FieldDef> baseFeeFields()
+std::span<const FieldDef> priceListFields()
 {
-    return baseFeeDefs;
+    return priceListDefs;
 }
 } // namespace schema
 

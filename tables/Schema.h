@@ -23,14 +23,14 @@ QString typeName(FieldType type, int size);
 
 namespace schema {
 
-inline constexpr const char* FeeTable = "料金";
-inline constexpr const char* ExtraFeeTable = "料金2";
-inline constexpr const char* BaseFeeTable = "捻挫打撲基料金";
+inline constexpr const char* feeTableName = "料金";
+inline constexpr const char* extraFeeTableName = "料金2";
+inline constexpr const char* priceListTableName = "捻挫打撲基料金";
 
 // The fee table's fields, in the order the sprain/bruise window declares them.
 std::span<const FieldDef> feeFields();
 std::span<const FieldDef> extraFeeFields();
-std::span<const FieldDef> baseFeeFields();
+std::span<const FieldDef> priceListFields();
 
 } // namespace schema
 } // namespace tables

@@ -58,7 +58,7 @@ inline constexpr std::array extraFeeDefs{
     FieldDef{"夜間暴風難路", FieldType::Currency},
 };
 
-inline constexpr std::array baseFeeDefs{
+inline constexpr std::array priceListDefs{
     FieldDef{"施療料1", FieldType::Currency},
     FieldDef{"施療料2", FieldType::Currency},
     FieldDef{"施療料3", FieldType::Currency},
@@ -137,7 +137,7 @@ constexpr bool inExtraFee(const char* name)
 }
 constexpr bool inPriceList(const char* name)
 {
-    return holds(baseFeeDefs, name);
+    return holds(priceListDefs, name);
 }
 // A price copied into the fee field of the same name.
 constexpr bool inPriceListAndFee(const char* name)

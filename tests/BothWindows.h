@@ -86,7 +86,7 @@ inline void PrintTo(const Program* p, std::ostream* os)
 inline std::map<QString, QString> storedRecords(const QString& folder)
 {
     std::map<QString, QString> records;
-    for (const char* name : {tables::schema::FeeTable, tables::schema::ExtraFeeTable}) {
+    for (const char* name : {tables::schema::feeTableName, tables::schema::extraFeeTableName}) {
         tables::Table table(folder, QString::fromUtf8(name));
         try {
             table.open();

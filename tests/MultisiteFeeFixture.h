@@ -19,15 +19,15 @@ protected:
     {
         ASSERT_EQ(form, nullptr) << "set prices before start()";
         db.sql(QStringLiteral("UPDATE \"%1\" SET \"%2\" = %3")
-                   .arg(u8(tables::schema::BaseFeeTable), u8(field),
-                        yen ? QString::number(qint64(*yen) * tables::Currency::Scale) : u8("NULL")));
+                   .arg(u8(tables::schema::priceListTableName), u8(field),
+                        yen ? QString::number(qint64(*yen) * tables::Currency::scale) : u8("NULL")));
     }
 
     bool isLime(int n) { return shape(n)->brushColor() == widgets::clLime; }
     void paint(int n, bool lime) { shape(n)->setBrushColor(lime ? widgets::clLime : widgets::clWhite); }
 
-    QString fee(const char* field) { return stored(field, tables::schema::FeeTable); }
-    QString extra(const char* field) { return stored(field, tables::schema::ExtraFeeTable); }
+    QString fee(const char* field) { return stored(field, tables::schema::feeTableName); }
+    QString extra(const char* field) { return stored(field, tables::schema::extraFeeTableName); }
 
     // Arranges fields of a record as a handler leaves them: written and stored.
     void write(tables::Table* table, std::initializer_list<std::pair<const char*, QString>> fields)

@@ -69,7 +69,7 @@ protected:
     void type(const char* name, const char* text) { type(box(name), u8(text)); }
 
     // A working record as stored on disk, read through a table of its own.
-    Record stored(const char* tableName = tables::schema::FeeTable) const
+    Record stored(const char* tableName = tables::schema::feeTableName) const
     {
         return storedFields(db.folder(), tableName);
     }

@@ -116,14 +116,14 @@ inline bool write(const QString& path, const Table& table, int records = 1)
 struct Installation {
     Table fee = columnsFor(tables::schema::feeFields());
     Table extraFee = columnsFor(tables::schema::extraFeeFields());
-    Table baseFee = columnsFor(tables::schema::baseFeeFields());
+    Table priceList = columnsFor(tables::schema::priceListFields());
 
     bool writeTo(const QString& folder) const
     {
         QDir().mkpath(folder);
         return write(QDir(folder).filePath(QStringLiteral("料金.DB")), fee)
                && write(QDir(folder).filePath(QStringLiteral("料金2.db")), extraFee)
-               && write(QDir(folder).filePath(QStringLiteral("捻挫打撲基料金.DB")), baseFee);
+               && write(QDir(folder).filePath(QStringLiteral("捻挫打撲基料金.DB")), priceList);
     }
 };
 

@@ -199,10 +199,10 @@ public:
         {
             const Garbled& g = m_garbled;
             withFile(g.path, [&](int fd) {
-                const sqlite3_int64 first = g.offset / kSector * kSector;
+                const sqlite3_int64 first = g.offset / sectorSize * sectorSize;
                 const sqlite3_int64 end = g.offset + sqlite3_int64(g.bytes.size());
-                const sqlite3_int64 sectors = (end - first + kSector - 1) / kSector;
-                const sqlite3_int64 middle = first + sectors / 2 * kSector;
+                const sqlite3_int64 sectors = (end - first + sectorSize - 1) / sectorSize;
+                const sqlite3_int64 middle = first + sectors / 2 * sectorSize;
                 const sqlite3_int64 writtenTo = std::min(end, middle);
                 if (writtenTo > g.offset)
                     (void)!::pwrite(fd, g.bytes.data(), size_t(writtenTo - g.offset), g.offset);
@@ -211,7 +211,7 @@ public:
                 const sqlite3_int64 reach = m_powerSafe ? end : std::max<sqlite3_int64>(st.st_size, end);
                 for (const sqlite3_int64 sector : {first, middle}) {
                     const sqlite3_int64 from = m_powerSafe ? std::max(sector, g.offset) : sector;
-                    const sqlite3_int64 n = std::min<sqlite3_int64>(sector + kSector, reach) - from;
+                    const sqlite3_int64 n = std::min<sqlite3_int64>(sector + sectorSize, reach) - from;
                     std::vector<char> garbage(size_t(std::max<sqlite3_int64>(n, 0)));
                     for (std::size_t i = 0; i < garbage.size(); ++i)
                         garbage[i] = char(0xa5 ^ (i * 37));
@@ -270,7 +270,7 @@ public:
     std::string stashFor(const std::string& path) { return path + ".power-loss-stash-" + std::to_string(++m_stashes); }
 
 private:
-    static constexpr int kSector = 512;
+    static constexpr int sectorSize = 512;
 
     PowerLossVfs() : WrappedVfs("harunire-power-loss")
     {

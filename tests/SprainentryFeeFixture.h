@@ -126,14 +126,14 @@ protected:
             if (const auto it = feesOf.find(n); it != feesOf.end())
                 for (const auto& [field, value] : it->second)
                     expected[u8(field)] = u8(value);
-        const auto fee = stored(tables::schema::FeeTable);
+        const auto fee = stored(tables::schema::feeTableName);
         for (const auto& [field, value] : expected)
             EXPECT_EQ(fee.at(field), value) << field.toStdString();
     }
 
     std::array<QString, 3> storedMarks() const
     {
-        const auto fee = stored(tables::schema::FeeTable);
+        const auto fee = stored(tables::schema::feeTableName);
         return {fee.at(u8(longTermMarks[0])), fee.at(u8(longTermMarks[1])), fee.at(u8(longTermMarks[2]))};
     }
     static std::array<QString, 3> marks(std::array<bool, 3> set)
@@ -147,7 +147,7 @@ protected:
     // Writes the price list's working record, as loading another list would.
     void setPrices(std::initializer_list<std::pair<const char*, const char*>> values) const
     {
-        tables::Table base(dir.path(), u8(tables::schema::BaseFeeTable));
+        tables::Table base(dir.path(), u8(tables::schema::priceListTableName));
         put(&base, values);
     }
 
@@ -159,7 +159,7 @@ protected:
         ASSERT_EQ(sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("tables.sqlite3")).toUtf8().constData(), &db),
                   SQLITE_OK);
         const QByteArray drop = QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"%2\"")
-                                    .arg(u8(tables::schema::BaseFeeTable), u8(price))
+                                    .arg(u8(tables::schema::priceListTableName), u8(price))
                                     .toUtf8();
         const int rc = sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
@@ -167,8 +167,8 @@ protected:
         press(before);
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         const std::set<int> lime = limeIndicators();
-        const auto fee = stored(tables::schema::FeeTable);
-        const auto extra = stored(tables::schema::ExtraFeeTable);
+        const auto fee = stored(tables::schema::feeTableName);
+        const auto extra = stored(tables::schema::extraFeeTableName);
         const QString memoBefore = memo();
 
         press(button);
@@ -177,8 +177,8 @@ protected:
         EXPECT_EQ(limeIndicators(), lime);
         // Nothing half-written left pending for the next post to store.
         EXPECT_EQ(window->records().fee.state(), tables::Table::State::Browse);
-        EXPECT_EQ(stored(tables::schema::FeeTable), fee);
-        EXPECT_EQ(stored(tables::schema::ExtraFeeTable), extra);
+        EXPECT_EQ(stored(tables::schema::feeTableName), fee);
+        EXPECT_EQ(stored(tables::schema::extraFeeTableName), extra);
         EXPECT_EQ(memo(), memoBefore);
     }
 

@@ -95,8 +95,8 @@ protected:
     {
         return storedFields(dir.path(), tableName, QStringLiteral("<empty>"));
     }
-    QString storedFee(const char* field) const { return stored(tables::schema::FeeTable).at(u8(field)); }
-    QString storedExtra(const char* field) const { return stored(tables::schema::ExtraFeeTable).at(u8(field)); }
+    QString storedFee(const char* field) const { return stored(tables::schema::feeTableName).at(u8(field)); }
+    QString storedExtra(const char* field) const { return stored(tables::schema::extraFeeTableName).at(u8(field)); }
 
     QTemporaryDir dir;
     std::unique_ptr<TForm6> window;

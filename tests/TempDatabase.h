@@ -54,7 +54,7 @@ public:
     }
 
     // A fee-table field of the working record as stored, with its storage class.
-    QString stored(const char* field, const char* table = tables::schema::FeeTable) const
+    QString stored(const char* field, const char* table = tables::schema::feeTableName) const
     {
         return value(
             QStringLiteral("SELECT typeof(\"%1\") || ':' || ifnull(\"%1\", '') FROM \"%2\" ORDER BY rowid LIMIT 1")

@@ -43,5 +43,5 @@ struct VisitRecord {
 };
 
 inline const VisitRecord feeVisit{
-    tables::schema::FeeTable, {"初検料", "保険料金合計", "一部負担金", "窓口料金", "料金"}, "氏名"};
-inline const VisitRecord extraFeeVisit{tables::schema::ExtraFeeTable, {"金属副子", "夜間暴風難路"}};
+    tables::schema::feeTableName, {"初検料", "保険料金合計", "一部負担金", "窓口料金", "料金"}, "氏名"};
+inline const VisitRecord extraFeeVisit{tables::schema::extraFeeTableName, {"金属副子", "夜間暴風難路"}};

@@ -129,7 +129,7 @@ TEST_P(CatalogFormTest, ChargedAndWithdrawnFieldsExist)
         recordFields.insert(def.name);
     for (const auto& def : tables::schema::extraFeeFields())
         recordFields.insert(def.name);
-    for (const auto& def : tables::schema::baseFeeFields())
+    for (const auto& def : tables::schema::priceListFields())
         priceFields.insert(def.name);
     const std::string arrow = " ← ";
     for (const fees::ButtonGroup& group : fees::buttonGroups(GetParam().window)) {
@@ -193,15 +193,15 @@ TEST_P(InsuredFeeTest, TheCalculationAddsExactlyTheListedFees)
     std::set<std::string> insured;
     for (const fees::InsuredFee& fee : fees::insuredFees()) {
         EXPECT_TRUE(insured.insert(fee.field).second) << fee.field;
-        EXPECT_TRUE(std::strcmp(fee.table, tables::schema::FeeTable) == 0
-                    || std::strcmp(fee.table, tables::schema::ExtraFeeTable) == 0)
+        EXPECT_TRUE(std::strcmp(fee.table, tables::schema::feeTableName) == 0
+                    || std::strcmp(fee.table, tables::schema::extraFeeTableName) == 0)
             << fee.table;
         EXPECT_GT(std::strlen(fee.name), 0u);
     }
     const Program& p = *GetParam();
-    for (const char* tableName : {tables::schema::FeeTable, tables::schema::ExtraFeeTable}) {
-        const auto defs = std::strcmp(tableName, tables::schema::FeeTable) == 0 ? tables::schema::feeFields()
-                                                                                : tables::schema::extraFeeFields();
+    for (const char* tableName : {tables::schema::feeTableName, tables::schema::extraFeeTableName}) {
+        const auto defs = std::strcmp(tableName, tables::schema::feeTableName) == 0 ? tables::schema::feeFields()
+                                                                                    : tables::schema::extraFeeFields();
         for (const tables::FieldDef& def : defs) {
             if (def.type != tables::FieldType::Currency)
                 continue;
@@ -214,7 +214,7 @@ TEST_P(InsuredFeeTest, TheCalculationAddsExactlyTheListedFees)
             if (&p == &multisite && field.starts_with("施療料")) {
                 type(QStringLiteral("Edit%1").arg(field.back() - '0').toLatin1().constData(), QStringLiteral("1000"));
             } else {
-                tables::Table* record = records()[std::strcmp(tableName, tables::schema::FeeTable) == 0 ? 0 : 1];
+                tables::Table* record = records()[std::strcmp(tableName, tables::schema::feeTableName) == 0 ? 0 : 1];
                 record->edit();
                 record->fieldByName(def.qname()).setAsString(QStringLiteral("1000"));
                 record->post();
@@ -251,8 +251,8 @@ TEST_P(FullResetTest, TheRuleListsExactlyWhatThePressEmpties)
         tables::Table* table;
         const char* name;
         std::span<const tables::FieldDef> defs;
-    } both[] = {{records()[0], tables::schema::FeeTable, tables::schema::feeFields()},
-                {records()[1], tables::schema::ExtraFeeTable, tables::schema::extraFeeFields()}};
+    } both[] = {{records()[0], tables::schema::feeTableName, tables::schema::feeFields()},
+                {records()[1], tables::schema::extraFeeTableName, tables::schema::extraFeeFields()}};
     for (const auto& record : both) {
         record.table->edit();
         for (const tables::FieldDef& def : record.defs) {

@@ -28,7 +28,7 @@
 
 namespace {
 
-const char* const recordTables[] = {tables::schema::FeeTable, tables::schema::ExtraFeeTable};
+const char* const recordTables[] = {tables::schema::feeTableName, tables::schema::extraFeeTableName};
 const QString noRecord = QStringLiteral("<no record>"); // initdb leaves both record tables empty
 
 int fromEnvironment(const char* name, int fallback)

@@ -99,7 +99,7 @@ TEST(Currency, ArithmeticIsCheckedNeverWraps)
 // wide: one beyond the range must throw, not keep its low 64 bits.
 TEST(Currency, AWideYenCountIsCheckedBeforeItIsNarrowed)
 {
-    const Currency::WideYen lastYen = INT64_MAX / Currency::Scale;
+    const Currency::WideYen lastYen = INT64_MAX / Currency::scale;
     struct Case {
         Currency::WideYen yen;
         std::optional<std::int64_t> units; // none: OverflowError
@@ -107,8 +107,8 @@ TEST(Currency, AWideYenCountIsCheckedBeforeItIsNarrowed)
     const Case cases[] = {
         {0, 0},
         {-352, -3520000},
-        {lastYen, lastYen * Currency::Scale},
-        {-lastYen, -lastYen * Currency::Scale},
+        {lastYen, lastYen * Currency::scale},
+        {-lastYen, -lastYen * Currency::scale},
         {lastYen + 1, std::nullopt},
         {Currency::WideYen(1) << 64, std::nullopt},         // its low 64 bits are 0
         {(Currency::WideYen(1) << 64) + 352, std::nullopt}, // its low 64 bits are an amount in range

@@ -58,7 +58,7 @@ protected:
     // What the next program to open the table reads.
     QString stored(const char* field)
     {
-        Table reader(db.folder(), u8(tables::schema::FeeTable));
+        Table reader(db.folder(), u8(tables::schema::feeTableName));
         reader.open();
         return reader.fieldByName(u8(field)).asString();
     }
@@ -74,7 +74,7 @@ protected:
 
     QApplication& app = qtApp();
     TempDatabase db;
-    Table fee{db.folder(), u8(tables::schema::FeeTable)};
+    Table fee{db.folder(), u8(tables::schema::feeTableName)};
     widgets::DataSource source{&fee};
     QWidget window;
     QLineEdit* other = nullptr;
@@ -279,7 +279,7 @@ TEST_F(DBEditTest, ImeSettingFromTheFormFile)
 
 TEST_F(DBEditTest, BoxesAreBoundByTheNamesTheFormGivesThem)
 {
-    Table extra{db.folder(), u8(tables::schema::ExtraFeeTable)};
+    Table extra{db.folder(), u8(tables::schema::extraFeeTableName)};
     extra.open();
     widgets::DataSource extraSource{&extra};
     QWidget form;

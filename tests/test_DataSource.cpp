@@ -35,8 +35,8 @@ protected:
 
     QApplication& app = qtApp();
     TempDatabase db;
-    std::unique_ptr<Table> fee = std::make_unique<Table>(db.folder(), u8(tables::schema::FeeTable));
-    Table extra{db.folder(), u8(tables::schema::ExtraFeeTable)};
+    std::unique_ptr<Table> fee = std::make_unique<Table>(db.folder(), u8(tables::schema::feeTableName));
+    Table extra{db.folder(), u8(tables::schema::extraFeeTableName)};
     std::unique_ptr<DataSource> feeSource = std::make_unique<DataSource>(fee.get());
     DataSource extraSource{&extra};
     QWidget window;

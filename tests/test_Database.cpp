@@ -59,7 +59,7 @@ protected:
         fee.post();
         extra.post();
     }
-    QString stored() const { return db.stored("氏名") + u'|' + db.stored("金属副子", schema::ExtraFeeTable); }
+    QString stored() const { return db.stored("氏名") + u'|' + db.stored("金属副子", schema::extraFeeTableName); }
     bool bothEditing() const { return fee.state() == Table::State::Edit && extra.state() == Table::State::Edit; }
 
     const QString before = u8("text:前田|integer:10000000");
@@ -163,7 +163,7 @@ TEST_F(TwoRecords, EveryFailingWriteOrSyncStoresBothOrNeitherAndTheNextPostStore
         f.fieldByName("氏名").setAsString(u8("山田"));
         e.fieldByName("金属副子").setAsString(u8("2000"));
         const auto storedHere = [&] {
-            return fresh.stored("氏名") + u'|' + fresh.stored("金属副子", schema::ExtraFeeTable);
+            return fresh.stored("氏名") + u'|' + fresh.stored("金属副子", schema::extraFeeTableName);
         };
         vfs.failAt(nth);
         bool threw = false;

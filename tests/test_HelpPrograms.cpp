@@ -139,7 +139,7 @@ TEST_P(HelpWindowTest, EveryButtonGroupOfTheEngineHasItsSection)
 TEST_P(HelpWindowTest, ThePriceListPageNamesEveryPriceField)
 {
     const QString text = page(QStringLiteral("prices.html"));
-    for (const tables::FieldDef& field : tables::schema::baseFeeFields())
+    for (const tables::FieldDef& field : tables::schema::priceListFields())
         EXPECT_TRUE(text.contains(QStringLiteral("<td>%1</td>").arg(field.qname()))) << field.name;
 }
 
@@ -382,7 +382,7 @@ protected:
 TEST_F(HelpLinks, AbsentProgramsAreLinkedToTheBuiltOnes)
 {
     ASSERT_EQ(runInitDb(), 0);
-    for (const char* name : tools::HelpPrograms) {
+    for (const char* name : tools::helpPrograms) {
         EXPECT_TRUE(QFileInfo(at(name)).isSymLink()) << name;
         EXPECT_EQ(QFileInfo(at(name)).canonicalFilePath(), built(name)) << name;
     }
@@ -437,7 +437,7 @@ protected:
     // the installed help programs have no such hook.
     void useRaiseLoggingGuide()
     {
-        for (const char* name : tools::HelpPrograms) {
+        for (const char* name : tools::helpPrograms) {
             QFile::remove(at(name));
             ASSERT_TRUE(QFile::link(built("prog_raise_logging_guide"), at(name))) << name;
         }
@@ -482,7 +482,7 @@ protected:
 // the desktop's own variables; a test's hook is not among them.
 TEST(HelpProgramsAsInstalled, ReadNoTestHookFromTheEnvironment)
 {
-    for (const char* program : tools::HelpPrograms) {
+    for (const char* program : tools::helpPrograms) {
         QFile binary(inBuild("/help/") + QLatin1String(program));
         ASSERT_TRUE(binary.open(QIODevice::ReadOnly)) << program;
         EXPECT_FALSE(binary.readAll().contains("HARUNIRE_RAISE_LOG")) << program;

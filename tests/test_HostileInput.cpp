@@ -184,7 +184,7 @@ TEST_P(HostileInput, HostileTextInAPlainBoxStopsTheCalculationOrIsStoredAsShown)
             if (!errors.isEmpty()) {
                 EXPECT_EQ(storedRecords(db.folder()), before) << "a stopped calculation stored something";
             } else {
-                tables::Table fee(db.folder(), QString::fromUtf8(tables::schema::FeeTable));
+                tables::Table fee(db.folder(), QString::fromUtf8(tables::schema::feeTableName));
                 fee.open();
                 tables::Currency sum;
                 for (const char* field : plain.fields)

@@ -45,8 +45,8 @@ protected:
     {
         QString all;
         for (const auto& [table, fields] :
-             {std::pair{s::FeeTable, s::feeFields()}, std::pair{s::ExtraFeeTable, s::extraFeeFields()},
-              std::pair{s::BaseFeeTable, s::baseFeeFields()}}) {
+             {std::pair{s::feeTableName, s::feeFields()}, std::pair{s::extraFeeTableName, s::extraFeeFields()},
+              std::pair{s::priceListTableName, s::priceListFields()}}) {
             all += db.value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(u8(table))) + u'\n';
             for (const auto& f : fields)
                 all += db.stored(f.name, table) + u'\n';
@@ -93,57 +93,60 @@ TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
         const char* stored;
     };
     const Case cases[] = {
-        {&Installation::baseFee, s::BaseFeeTable, "初検料", pxfCurrency, 8, 1550.0, "integer:15500000"},
-        {&Installation::baseFee, s::BaseFeeTable, "長期逓減率", pxfCurrency, 8, 0.75, "integer:7500"},
-        {&Installation::baseFee, s::BaseFeeTable, "再検料", pxfCurrency, 8, std::monostate{}, "null:"},
-        {&Installation::baseFee, s::BaseFeeTable, "往療料上限", pxfNumber, 8, 2300.0, "integer:23000000"},
-        {&Installation::baseFee, s::BaseFeeTable, "施療料1", pxfLong, 4, 760L, "integer:7600000"},
-        {&Installation::baseFee, s::BaseFeeTable, "施療料2", pxfShort, 2, 505L, "integer:5050000"},
+        {&Installation::priceList, s::priceListTableName, "初検料", pxfCurrency, 8, 1550.0, "integer:15500000"},
+        {&Installation::priceList, s::priceListTableName, "長期逓減率", pxfCurrency, 8, 0.75, "integer:7500"},
+        {&Installation::priceList, s::priceListTableName, "再検料", pxfCurrency, 8, std::monostate{}, "null:"},
+        {&Installation::priceList, s::priceListTableName, "往療料上限", pxfNumber, 8, 2300.0, "integer:23000000"},
+        {&Installation::priceList, s::priceListTableName, "施療料1", pxfLong, 4, 760L, "integer:7600000"},
+        {&Installation::priceList, s::priceListTableName, "施療料2", pxfShort, 2, 505L, "integer:5050000"},
         // pxlib reads an empty long as -2^31; it stays empty.
-        {&Installation::baseFee, s::BaseFeeTable, "施療料3", pxfLong, 4, std::monostate{}, "null:"},
-        {&Installation::extraFee, s::ExtraFeeTable, "金属副子", pxfCurrency, 8, 0.0001, "integer:1"},
-        {&Installation::extraFee, s::ExtraFeeTable, "夜間暴風難路", pxfCurrency, 8, -3.25, "integer:-32500"},
-        {&Installation::fee, s::FeeTable, "窓口料金", pxfCurrency, 8, 0.0, "integer:0"},
-        {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, QDate(2024, 2, 29), "text:2024-02-29"},
-        {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, QDate(1, 1, 1), "text:0001-01-01"},
-        {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, std::monostate{}, "null:"},
-        {&Installation::fee, s::FeeTable, "氏名", pxfAlpha, 30, paradox::sjis(u8("山田 太郎")), "text:山田 太郎"},
-        {&Installation::fee, s::FeeTable, "カナ氏名", pxfAlpha, 30, paradox::sjis(u8("ﾔﾏﾀﾞ ﾀﾛｳ")), "text:ﾔﾏﾀﾞ ﾀﾛｳ"},
+        {&Installation::priceList, s::priceListTableName, "施療料3", pxfLong, 4, std::monostate{}, "null:"},
+        {&Installation::extraFee, s::extraFeeTableName, "金属副子", pxfCurrency, 8, 0.0001, "integer:1"},
+        {&Installation::extraFee, s::extraFeeTableName, "夜間暴風難路", pxfCurrency, 8, -3.25, "integer:-32500"},
+        {&Installation::fee, s::feeTableName, "窓口料金", pxfCurrency, 8, 0.0, "integer:0"},
+        {&Installation::fee, s::feeTableName, "年月日", pxfDate, 4, QDate(2024, 2, 29), "text:2024-02-29"},
+        {&Installation::fee, s::feeTableName, "年月日", pxfDate, 4, QDate(1, 1, 1), "text:0001-01-01"},
+        {&Installation::fee, s::feeTableName, "年月日", pxfDate, 4, std::monostate{}, "null:"},
+        {&Installation::fee, s::feeTableName, "氏名", pxfAlpha, 30, paradox::sjis(u8("山田 太郎")), "text:山田 太郎"},
+        {&Installation::fee, s::feeTableName, "カナ氏名", pxfAlpha, 30, paradox::sjis(u8("ﾔﾏﾀﾞ ﾀﾛｳ")), "text:ﾔﾏﾀﾞ ﾀﾛｳ"},
         // A wider source field is fine while the text fits the contract's bytes.
-        {&Installation::fee, s::FeeTable, "氏名", pxfAlpha, 40, paradox::sjis(u8("髙橋～花子ⅱ①")), "text:髙橋～花子ⅱ①"},
-        {&Installation::fee, s::FeeTable, "氏名", pxfAlpha, 30, std::monostate{}, "null:"},
-        {&Installation::fee, s::FeeTable, "負担率", pxfAlpha, 4, paradox::sjis(u8("100%")), "text:100%"},
-        {&Installation::fee, s::FeeTable, "負担率", pxfAlpha, 4, paradox::sjis(u8("３割")), "text:３割"},
-        {&Installation::fee, s::FeeTable, "個人id", pxfNumber, 8, 12345.0, "real:12345.0"},
-        {&Installation::fee, s::FeeTable, "個人id", pxfNumber, 8, std::monostate{}, "null:"},
-        {&Installation::fee, s::FeeTable, "負傷部位数", pxfShort, 2, -32767L, "integer:-32767"},
-        {&Installation::fee, s::FeeTable, "年", pxfLong, 4, 32767L, "integer:32767"},
-        {&Installation::fee, s::FeeTable, "月", pxfNumber, 8, 12.0, "integer:12"},
-        {&Installation::fee, s::FeeTable, "一部位目", pxfShort, 2, std::monostate{}, "null:"},
+        {&Installation::fee, s::feeTableName, "氏名", pxfAlpha, 40, paradox::sjis(u8("髙橋～花子ⅱ①")),
+         "text:髙橋～花子ⅱ①"},
+        {&Installation::fee, s::feeTableName, "氏名", pxfAlpha, 30, std::monostate{}, "null:"},
+        {&Installation::fee, s::feeTableName, "負担率", pxfAlpha, 4, paradox::sjis(u8("100%")), "text:100%"},
+        {&Installation::fee, s::feeTableName, "負担率", pxfAlpha, 4, paradox::sjis(u8("３割")), "text:３割"},
+        {&Installation::fee, s::feeTableName, "個人id", pxfNumber, 8, 12345.0, "real:12345.0"},
+        {&Installation::fee, s::feeTableName, "個人id", pxfNumber, 8, std::monostate{}, "null:"},
+        {&Installation::fee, s::feeTableName, "負傷部位数", pxfShort, 2, -32767L, "integer:-32767"},
+        {&Installation::fee, s::feeTableName, "年", pxfLong, 4, 32767L, "integer:32767"},
+        {&Installation::fee, s::feeTableName, "月", pxfNumber, 8, 12.0, "integer:12"},
+        {&Installation::fee, s::feeTableName, "一部位目", pxfShort, 2, std::monostate{}, "null:"},
         // The same kinds of value as bytes worked out by hand, so the reading is
         // held to the file format and not to the library that wrote the cases
         // above: big-endian; a number or currency is an IEEE double with a
         // positive's sign bit set and a negative's every bit inverted; a short
         // or long has its sign bit flipped; a date is a long counting
         // 1 January of year 1 as day 1.
-        {&Installation::baseFee, s::BaseFeeTable, "初検料", pxfCurrency, 8, bytes("c0 98 38 00 00 00 00 00"),
+        {&Installation::priceList, s::priceListTableName, "初検料", pxfCurrency, 8, bytes("c0 98 38 00 00 00 00 00"),
          "integer:15500000"},
-        {&Installation::baseFee, s::BaseFeeTable, "長期逓減率", pxfCurrency, 8, bytes("bf e8 00 00 00 00 00 00"),
-         "integer:7500"},
-        {&Installation::extraFee, s::ExtraFeeTable, "金属副子", pxfCurrency, 8, bytes("bf 1a 36 e2 eb 1c 43 2d"),
+        {&Installation::priceList, s::priceListTableName, "長期逓減率", pxfCurrency, 8,
+         bytes("bf e8 00 00 00 00 00 00"), "integer:7500"},
+        {&Installation::extraFee, s::extraFeeTableName, "金属副子", pxfCurrency, 8, bytes("bf 1a 36 e2 eb 1c 43 2d"),
          "integer:1"},
-        {&Installation::extraFee, s::ExtraFeeTable, "夜間暴風難路", pxfCurrency, 8, bytes("3f f5 ff ff ff ff ff ff"),
-         "integer:-32500"},
-        {&Installation::fee, s::FeeTable, "窓口料金", pxfCurrency, 8, bytes("80 00 00 00 00 00 00 00"), "integer:0"},
-        {&Installation::baseFee, s::BaseFeeTable, "往療料上限", pxfNumber, 8, bytes("c0 a1 f8 00 00 00 00 00"),
+        {&Installation::extraFee, s::extraFeeTableName, "夜間暴風難路", pxfCurrency, 8,
+         bytes("3f f5 ff ff ff ff ff ff"), "integer:-32500"},
+        {&Installation::fee, s::feeTableName, "窓口料金", pxfCurrency, 8, bytes("80 00 00 00 00 00 00 00"),
+         "integer:0"},
+        {&Installation::priceList, s::priceListTableName, "往療料上限", pxfNumber, 8, bytes("c0 a1 f8 00 00 00 00 00"),
          "integer:23000000"},
-        {&Installation::fee, s::FeeTable, "個人id", pxfNumber, 8, bytes("c0 c8 1c 80 00 00 00 00"), "real:12345.0"},
-        {&Installation::baseFee, s::BaseFeeTable, "施療料1", pxfLong, 4, bytes("80 00 02 f8"), "integer:7600000"},
-        {&Installation::fee, s::FeeTable, "年", pxfLong, 4, bytes("80 00 7f ff"), "integer:32767"},
-        {&Installation::baseFee, s::BaseFeeTable, "施療料2", pxfShort, 2, bytes("81 f9"), "integer:5050000"},
-        {&Installation::fee, s::FeeTable, "負傷部位数", pxfShort, 2, bytes("00 01"), "integer:-32767"},
-        {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, bytes("80 0b 46 81"), "text:2024-02-29"},
-        {&Installation::fee, s::FeeTable, "年月日", pxfDate, 4, bytes("80 00 00 01"), "text:0001-01-01"},
+        {&Installation::fee, s::feeTableName, "個人id", pxfNumber, 8, bytes("c0 c8 1c 80 00 00 00 00"), "real:12345.0"},
+        {&Installation::priceList, s::priceListTableName, "施療料1", pxfLong, 4, bytes("80 00 02 f8"),
+         "integer:7600000"},
+        {&Installation::fee, s::feeTableName, "年", pxfLong, 4, bytes("80 00 7f ff"), "integer:32767"},
+        {&Installation::priceList, s::priceListTableName, "施療料2", pxfShort, 2, bytes("81 f9"), "integer:5050000"},
+        {&Installation::fee, s::feeTableName, "負傷部位数", pxfShort, 2, bytes("00 01"), "integer:-32767"},
+        {&Installation::fee, s::feeTableName, "年月日", pxfDate, 4, bytes("80 0b 46 81"), "text:2024-02-29"},
+        {&Installation::fee, s::feeTableName, "年月日", pxfDate, 4, bytes("80 00 00 01"), "text:0001-01-01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.stored);
@@ -162,20 +165,20 @@ TEST_F(Import, StoresEveryFieldTypeInItsContractForm)
 // the source's first record, every other field as written.
 TEST_F(Import, FillsAFreshDatabaseFromTheFirstRecords)
 {
-    paradox::column(in.baseFee, "初検料").value = 1550.0;
+    paradox::column(in.priceList, "初検料").value = 1550.0;
     ASSERT_TRUE(in.writeTo(source()));
     const Run r = run();
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u8("integer:15500000"));
-    EXPECT_EQ(db.stored("電療料3", s::BaseFeeTable), u8("integer:1000000"));
+    EXPECT_EQ(db.stored("初検料", s::priceListTableName), u8("integer:15500000"));
+    EXPECT_EQ(db.stored("電療料3", s::priceListTableName), u8("integer:1000000"));
     EXPECT_EQ(db.stored("氏名"), u8("text:ab"));
-    EXPECT_EQ(db.stored("金属副子", s::ExtraFeeTable), u8("integer:1000000"));
+    EXPECT_EQ(db.stored("金属副子", s::extraFeeTableName), u8("integer:1000000"));
     EXPECT_TRUE(r.out.contains(u8("取り込みました"))) << r.out.toStdString();
 
     // With no database at all, it is created with the imported records.
     QDir(db.folder()).removeRecursively();
     ASSERT_EQ(run().code, 0);
-    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u8("integer:15500000"));
+    EXPECT_EQ(db.stored("初検料", s::priceListTableName), u8("integer:15500000"));
     EXPECT_EQ(db.stored("年月日"), u8("text:2024-03-01"));
 }
 
@@ -186,7 +189,7 @@ TEST_F(Import, FindsTheTablesWhateverTheCaseOrEncodingOfTheirNames)
     // An empty table gives an empty working record.
     ASSERT_TRUE(paradox::write(source() + u8("/料金2.DB"), in.extraFee, 0));
     // Unpacked from an old archive: the name in its Shift_JIS bytes.
-    ASSERT_TRUE(paradox::write(source() + u8("/base"), in.baseFee, 3));
+    ASSERT_TRUE(paradox::write(source() + u8("/base"), in.priceList, 3));
     ASSERT_EQ(std::rename(QFile::encodeName(source() + u8("/base")).constData(),
                           (QFile::encodeName(source()) + '/' + paradox::sjis(u8("捻挫打撲基料金.Db"))).constData()),
               0);
@@ -195,14 +198,14 @@ TEST_F(Import, FindsTheTablesWhateverTheCaseOrEncodingOfTheirNames)
     const Run r = run({QStringLiteral("--replace")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(db.stored("氏名"), u8("text:ab"));
-    EXPECT_EQ(db.stored("金属副子", s::ExtraFeeTable), u8("null:"));
-    EXPECT_EQ(db.stored("初検料", s::BaseFeeTable), u8("integer:1000000"));
+    EXPECT_EQ(db.stored("金属副子", s::extraFeeTableName), u8("null:"));
+    EXPECT_EQ(db.stored("初検料", s::priceListTableName), u8("integer:1000000"));
     std::remove((QFile::encodeName(source()) + '/' + paradox::sjis(u8("捻挫打撲基料金.Db"))).constData());
 }
 
 TEST_F(Import, ListsAndSkipsFieldsOfALaterVersion)
 {
-    in.baseFee.push_back({u8("新しい料金"), pxfCurrency, 8, 9.0});
+    in.priceList.push_back({u8("新しい料金"), pxfCurrency, 8, 9.0});
     in.fee.push_back({u8("備考"), pxfMemoBLOb, 20, std::monostate{}});
     ASSERT_TRUE(in.writeTo(source()));
     const Run r = run();
@@ -216,7 +219,7 @@ TEST_F(Import, ListsAndSkipsFieldsOfALaterVersion)
 TEST_F(Import, DryRunListsTheDifferencesAndChangesNothing)
 {
     db.sql(u8("INSERT INTO \"料金\" (\"氏名\", \"初検料\") VALUES ('佐藤', 10000)"));
-    paradox::column(in.baseFee, "初検料").value = 1550.0;
+    paradox::column(in.priceList, "初検料").value = 1550.0;
     ASSERT_TRUE(in.writeTo(source()));
     const QString before = snapshot(), files = sourceState();
 
@@ -349,7 +352,7 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
          {},
          {"料金.DB の 1 件目、項目「ニ部位目」", "ありません"}},
         {"field of an unexpected type",
-         setField(&Installation::baseFee, "初検料", pxfAlpha, 8, paradox::sjis(u8("1550"))),
+         setField(&Installation::priceList, "初検料", pxfAlpha, 8, paradox::sjis(u8("1550"))),
          {},
          {"捻挫打撲基料金.DB の 1 件目、項目「初検料」", "文字 A", "CURRENCY"}},
         {"date field as text",
@@ -365,7 +368,7 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
          {},
          {"項目「負担率」", "4 バイト"}},
         {"amount not a number",
-         setField(&Installation::baseFee, "初検料", pxfCurrency, 8, std::numeric_limits<double>::infinity()),
+         setField(&Installation::priceList, "初検料", pxfCurrency, 8, std::numeric_limits<double>::infinity()),
          {},
          {"項目「初検料」", "金額"}},
         {"amount too large for ten-thousandths",
@@ -373,7 +376,7 @@ TEST_F(Import, RefusesBadInputNamingTheFileAndFieldAndStoresNothing)
          {},
          {"料金2.db の 1 件目、項目「金属副子」", "金額"}},
         {"amount beyond the double's precision",
-         setField(&Installation::baseFee, "往療料上限", pxfCurrency, 8, std::ldexp(1.0, 40)),
+         setField(&Installation::priceList, "往療料上限", pxfCurrency, 8, std::ldexp(1.0, 40)),
          {},
          {"項目「往療料上限」", "金額"}},
         {"small integer out of range",

@@ -38,9 +38,9 @@ QString contractType(const tables::FieldDef& f)
 TEST(InitDb, CreatesTheContractsTablesColumnsAndTypes)
 {
     TempDatabase db;
-    for (const auto& [table, fields] :
-         {std::pair{schema::FeeTable, schema::feeFields()}, std::pair{schema::ExtraFeeTable, schema::extraFeeFields()},
-          std::pair{schema::BaseFeeTable, schema::baseFeeFields()}}) {
+    for (const auto& [table, fields] : {std::pair{schema::feeTableName, schema::feeFields()},
+                                        std::pair{schema::extraFeeTableName, schema::extraFeeFields()},
+                                        std::pair{schema::priceListTableName, schema::priceListFields()}}) {
         const QString t = u8(table);
         EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1')").arg(t)),
                   QString::number(fields.size()))
@@ -63,9 +63,9 @@ TEST(InitDb, CreatesTheContractsTablesColumnsAndTypes)
     EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "0");
     EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金2\"")), "0");
     EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
-    EXPECT_EQ(db.stored("初検料", schema::BaseFeeTable), u8("integer:15500000"));
-    EXPECT_EQ(db.stored("長期逓減率", schema::BaseFeeTable), u8("integer:7500"));
-    EXPECT_EQ(db.stored("電療料3", schema::BaseFeeTable), u8("integer:200000"));
+    EXPECT_EQ(db.stored("初検料", schema::priceListTableName), u8("integer:15500000"));
+    EXPECT_EQ(db.stored("長期逓減率", schema::priceListTableName), u8("integer:7500"));
+    EXPECT_EQ(db.stored("電療料3", schema::priceListTableName), u8("integer:200000"));
 }
 
 TEST(InitDb, LeavesAnExistingDatabaseAlone)
@@ -73,7 +73,7 @@ TEST(InitDb, LeavesAnExistingDatabaseAlone)
     TempDatabase db;
     db.sql(u8("UPDATE \"捻挫打撲基料金\" SET \"初検料\" = 1"));
     EXPECT_FALSE(tools::createDatabase(db.folder()));
-    EXPECT_EQ(db.stored("初検料", schema::BaseFeeTable), u8("integer:1"));
+    EXPECT_EQ(db.stored("初検料", schema::priceListTableName), u8("integer:1"));
 }
 
 TEST(InitDb, LoadsAClinicsOwnPriceList)
@@ -82,12 +82,12 @@ TEST(InitDb, LoadsAClinicsOwnPriceList)
     QString text = samplePriceText();
     text.replace(u8("初検料 = 1550"), u8("初検料 = 1600.5"));
     tools::loadPrices(db.folder(), tools::parsePrices(text, u8("own.txt")));
-    EXPECT_EQ(db.stored("初検料", schema::BaseFeeTable), u8("integer:16005000"));
+    EXPECT_EQ(db.stored("初検料", schema::priceListTableName), u8("integer:16005000"));
     EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"捻挫打撲基料金\"")), "1");
 
     QTemporaryDir fresh; // and creates the database where there is none
     tools::loadPrices(fresh.filePath(u8("sa")), tools::parsePrices(text, u8("own.txt")));
-    Table base(fresh.filePath(u8("sa")), u8(schema::BaseFeeTable));
+    Table base(fresh.filePath(u8("sa")), u8(schema::priceListTableName));
     base.open();
     EXPECT_EQ(base.fieldByName(u8("初検料")).asString(), "1600.5");
 }
@@ -142,7 +142,7 @@ TEST(InitDb, APriceListMayStartWithAByteOrderMark)
 // Posts a record so the log and its index exist beside the database, and
 // keeps them open for as long as it lives.
 struct OpenDatabase {
-    explicit OpenDatabase(const QString& folder) : fee(folder, u8(schema::FeeTable))
+    explicit OpenDatabase(const QString& folder) : fee(folder, u8(schema::feeTableName))
     {
         fee.open();
         fee.edit();
@@ -214,7 +214,7 @@ TEST(InitDb, ExportedPricesLoadBackToTheIdenticalRecord)
 
     TempDatabase other; // holds the sample list until the export is loaded over it
     tools::loadPrices(other.folder(), tools::parsePrices(text, u8("exported.txt")));
-    for (const auto& f : schema::baseFeeFields()) {
+    for (const auto& f : schema::priceListFields()) {
         const QString q = u8("SELECT quote(\"%1\") FROM \"捻挫打撲基料金\"").arg(f.qname());
         EXPECT_EQ(db.value(q).toStdString(), other.value(q).toStdString()) << f.name;
     }

@@ -121,7 +121,7 @@ TEST_F(MultisiteCalculationTest, WorkedExampleAtEachRate)
         };
         for (const auto& [field, value] : expected)
             EXPECT_EQ(fee[field], value) << field.toStdString();
-        EXPECT_EQ(stored(tables::schema::ExtraFeeTable),
+        EXPECT_EQ(stored(tables::schema::extraFeeTableName),
                   (Record{{u8("金属副子"), u8("1000")}, {u8("夜間暴風難路"), {}}}));
         EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
 
@@ -138,7 +138,7 @@ TEST_F(MultisiteCalculationTest, EachOfThe44OutcomesForcesItsRate)
     start();
     for (int draw = 0; draw < 44; ++draw) {
         calculate(draw);
-        EXPECT_EQ(stored("負担率", tables::schema::FeeTable), rateOf(draw)) << draw;
+        EXPECT_EQ(stored("負担率", tables::schema::feeTableName), rateOf(draw)) << draw;
     }
     EXPECT_TRUE(errors.isEmpty()) << errorText().toStdString();
 }
@@ -250,7 +250,7 @@ TEST_F(MultisiteCalculationTest, AFailedCalculationStoresOnlyTheRate)
     calculate(30);
     ASSERT_TRUE(errors.isEmpty()) << errorText().toStdString();
     const Record before = stored();
-    const Record extraBefore = stored(tables::schema::ExtraFeeTable);
+    const Record extraBefore = stored(tables::schema::extraFeeTableName);
     const char* boxes[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"};
     QStringList boxesBefore;
     for (const char* name : boxes)
@@ -270,7 +270,7 @@ TEST_F(MultisiteCalculationTest, AFailedCalculationStoresOnlyTheRate)
         EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
         press("Button77");
         EXPECT_EQ(stored(), expected) << "after 編集終了 posted both records";
-        EXPECT_EQ(stored(tables::schema::ExtraFeeTable), extraBefore);
+        EXPECT_EQ(stored(tables::schema::extraFeeTableName), extraBefore);
         EXPECT_EQ(box("DBEdit17")->text(), rateOf(c.draw));
         EXPECT_EQ(box("DBEdit26")->text(), u8("6970"));
 

@@ -74,7 +74,7 @@ class MultisiteInjuriesTest : public MultisiteFixture {
 protected:
     MultisiteInjuriesTest()
     {
-        tables::Table list(db.folder(), u8(tables::schema::BaseFeeTable));
+        tables::Table list(db.folder(), u8(tables::schema::priceListTableName));
         list.open();
         list.edit();
         for (const auto& [field, amount] : prices)

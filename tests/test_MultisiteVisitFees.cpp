@@ -9,14 +9,16 @@
 
 namespace {
 
-using tables::schema::ExtraFeeTable;
-using tables::schema::FeeTable;
+using tables::schema::extraFeeTableName;
+using tables::schema::feeTableName;
 
 // The visit-wide fields these buttons write, with the table holding each.
 const std::pair<const char*, const char*> visitFields[] = {
-    {FeeTable, "初検料"},        {FeeTable, "初検時相談支援料"},  {FeeTable, "再検料"},   {FeeTable, "往療料"},
-    {FeeTable, "時間外加算"},    {FeeTable, "深夜加算"},          {FeeTable, "休日加算"}, {FeeTable, "施術情報提供料"},
-    {ExtraFeeTable, "金属副子"}, {ExtraFeeTable, "夜間暴風難路"},
+    {feeTableName, "初検料"},        {feeTableName, "初検時相談支援料"},
+    {feeTableName, "再検料"},        {feeTableName, "往療料"},
+    {feeTableName, "時間外加算"},    {feeTableName, "深夜加算"},
+    {feeTableName, "休日加算"},      {feeTableName, "施術情報提供料"},
+    {extraFeeTableName, "金属副子"}, {extraFeeTableName, "夜間暴風難路"},
 };
 
 // The indicators of the visit-wide buttons.
@@ -73,9 +75,9 @@ protected:
         for (int n = firstShape; n <= lastShape; ++n)
             if (isLime(n))
                 s.lime.insert(n);
-        const std::map<QString, QString> records[] = {stored(FeeTable), stored(ExtraFeeTable)};
+        const std::map<QString, QString> records[] = {stored(feeTableName), stored(extraFeeTableName)};
         for (const auto& [table, field] : visitFields)
-            if (const QString value = records[table == ExtraFeeTable].at(u8(field)); !value.isEmpty())
+            if (const QString value = records[table == extraFeeTableName].at(u8(field)); !value.isEmpty())
                 s.fields[u8(field)] = value;
         s.edit1 = siteBox(1)->text();
         return s;
@@ -87,7 +89,7 @@ protected:
             paint(n, s.lime.count(n));
         for (const auto& [table, field] : visitFields) {
             const auto it = s.fields.find(u8(field));
-            tables::Table* record = table == FeeTable ? &form->records().fee : &form->records().extraFee;
+            tables::Table* record = table == feeTableName ? &form->records().fee : &form->records().extraFee;
             record->edit();
             record->fieldByName(u8(field)).setAsString(it == s.fields.end() ? QString() : it->second);
         }
@@ -269,13 +271,13 @@ TEST_P(MultisiteVisitFeeEmptyPriceTest, ChargesZeroYen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Prices, MultisiteVisitFeeEmptyPriceTest,
-                         testing::Values(EmptyPriceCase{102, "初検料", {}, FeeTable, "初検料"},
-                                         EmptyPriceCase{103, "初検時相談支援料", {}, FeeTable, "初検時相談支援料"},
-                                         EmptyPriceCase{104, "再検料", {}, FeeTable, "再検料"},
-                                         EmptyPriceCase{64, "往療料上限", {}, FeeTable, "往療料"},
-                                         EmptyPriceCase{66, "深夜加算", {102}, FeeTable, "深夜加算"},
-                                         EmptyPriceCase{69, "金属副子加算中型", {}, ExtraFeeTable, "金属副子"},
-                                         EmptyPriceCase{72, "施術情報提供料", {}, FeeTable, "施術情報提供料"}),
+                         testing::Values(EmptyPriceCase{102, "初検料", {}, feeTableName, "初検料"},
+                                         EmptyPriceCase{103, "初検時相談支援料", {}, feeTableName, "初検時相談支援料"},
+                                         EmptyPriceCase{104, "再検料", {}, feeTableName, "再検料"},
+                                         EmptyPriceCase{64, "往療料上限", {}, feeTableName, "往療料"},
+                                         EmptyPriceCase{66, "深夜加算", {102}, feeTableName, "深夜加算"},
+                                         EmptyPriceCase{69, "金属副子加算中型", {}, extraFeeTableName, "金属副子"},
+                                         EmptyPriceCase{72, "施術情報提供料", {}, feeTableName, "施術情報提供料"}),
                          [](const testing::TestParamInfo<EmptyPriceCase>& info) {
                              return "Button" + std::to_string(info.param.button);
                          });
@@ -381,7 +383,7 @@ TEST_F(MultisiteVisitFeeTest, AVisitPressedInThenCalculatedGivesTheHandComputedB
     expectNoErrors();
     // 1550 + 480 + 800 + 2553 + 2553 + 595 + 760 + 5500 + 85 = 14876;
     // 30 % is 4462.8, to 10 yen 4460; sites 1 and 2 by their boxes, site 3 by its aftercare.
-    const std::map<QString, QString> bill = stored(FeeTable);
+    const std::map<QString, QString> bill = stored(feeTableName);
     const std::pair<const char*, const char*> expected[] = {
         {"施療料1", "760"},
         {"施療料2", "5500"},

@@ -96,10 +96,10 @@ protected:
     {
         for (const tables::FieldDef& def : tables::schema::feeFields()) {
             const QString name = def.qname();
-            EXPECT_EQ(stored(tables::schema::FeeTable)[name], keptByResets.count(name) ? sampleFor(def) : QString())
+            EXPECT_EQ(stored(tables::schema::feeTableName)[name], keptByResets.count(name) ? sampleFor(def) : QString())
                 << name.toStdString();
         }
-        for (const auto& [name, value] : stored(tables::schema::ExtraFeeTable))
+        for (const auto& [name, value] : stored(tables::schema::extraFeeTableName))
             EXPECT_EQ(value, QString()) << name.toStdString();
     }
 
@@ -113,7 +113,7 @@ TEST_F(MultisiteWindowTest, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金\"")), "1");
     EXPECT_EQ(db.value(u8("SELECT count(*) FROM \"料金2\"")), "1");
-    for (const char* table : {tables::schema::FeeTable, tables::schema::ExtraFeeTable}) {
+    for (const char* table : {tables::schema::feeTableName, tables::schema::extraFeeTableName}) {
         const Record record = stored(table);
         EXPECT_FALSE(record.empty());
         for (const auto& [name, value] : record)
@@ -189,7 +189,7 @@ TEST_P(MultisiteSiteResetTest, EmptiesItsSiteOnly)
         EXPECT_EQ(shape(n)->brushColor(), c.whitened.count(n) ? widgets::clWhite : widgets::clLime) << n;
     for (int n = 1; n <= 6; ++n)
         EXPECT_EQ(siteBox(n)->text(), n == c.site ? QString() : QString::number(n * 100)) << n;
-    const Record fee = stored(tables::schema::FeeTable);
+    const Record fee = stored(tables::schema::feeTableName);
     for (const tables::FieldDef& def : tables::schema::feeFields()) {
         if (def.qname() == u8("氏名"))
             continue;
@@ -198,7 +198,7 @@ TEST_P(MultisiteSiteResetTest, EmptiesItsSiteOnly)
     const bool touchesRecord = c.site <= 3;
     EXPECT_EQ(fee.at(u8("氏名")), touchesRecord ? u8("Sato") : u8("山田"));
     EXPECT_EQ(editing(&form->records().fee), !touchesRecord);
-    EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u8("金属副子")), u8("1234"));
+    EXPECT_EQ(stored(tables::schema::extraFeeTableName).at(u8("金属副子")), u8("1234"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,13 +218,13 @@ TEST_F(MultisiteWindowTest, ForceEditThenTypingThenEndEditStoresWhatWasTyped)
     EXPECT_TRUE(editing(&form->records().extraFee));
     type("DBEdit3", u8("Yamada"), u8("太郎"));
     type("DBEdit24", u8("120"));
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), QString()) << "nothing stored before 編集終了";
+    EXPECT_EQ(stored(tables::schema::feeTableName).at(u8("氏名")), QString()) << "nothing stored before 編集終了";
 
     press("Button77");
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), u8("Yamada太郎"));
-    EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u8("金属副子")), u8("120"));
+    EXPECT_EQ(stored(tables::schema::feeTableName).at(u8("氏名")), u8("Yamada太郎"));
+    EXPECT_EQ(stored(tables::schema::extraFeeTableName).at(u8("金属副子")), u8("120"));
     EXPECT_EQ(box("DBEdit3")->text(), u8("Yamada太郎"));
     EXPECT_FALSE(editing(&form->records().fee) || editing(&form->records().extraFee));
 }
@@ -241,8 +241,8 @@ TEST_F(MultisiteWindowTest, ClosingTheWindowOrPressingBackStoresBothRecords)
         else
             EXPECT_TRUE(form->close());
         EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), byButton ? u8("Kato") : u8("Ito"));
-        EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u8("夜間暴風難路")), u8("300"));
+        EXPECT_EQ(stored(tables::schema::feeTableName).at(u8("氏名")), byButton ? u8("Kato") : u8("Ito"));
+        EXPECT_EQ(stored(tables::schema::extraFeeTableName).at(u8("夜間暴風難路")), u8("300"));
         form.reset();
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
@@ -259,12 +259,12 @@ TEST_F(MultisiteWindowTest, AFailedCloseKeepsTheWindowOpenAndReportsAgainAtEachA
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(errors.size(), attempt);
     }
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), u8("")) << "half the visit stored";
+    EXPECT_EQ(stored(tables::schema::feeTableName).at(u8("氏名")), u8("")) << "half the visit stored";
 
     db.sql(u8("ALTER TABLE \"held\" RENAME TO \"料金2\""));
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), u8("Sato"));
-    EXPECT_EQ(stored(tables::schema::ExtraFeeTable).at(u8("夜間暴風難路")), u8("300"));
+    EXPECT_EQ(stored(tables::schema::feeTableName).at(u8("氏名")), u8("Sato"));
+    EXPECT_EQ(stored(tables::schema::extraFeeTableName).at(u8("夜間暴風難路")), u8("300"));
     EXPECT_EQ(errors.size(), 2);
 }
 
@@ -324,7 +324,7 @@ TEST_F(MultisiteWindowTest, InsuranceFreeFeeButtonEmptiesEdit6AndTouchesNoTable)
     EXPECT_EQ(box("Edit6")->text(), QString());
     EXPECT_EQ(box("Edit1")->text(), u8("100"));
     EXPECT_TRUE(editing(&form->records().fee));
-    EXPECT_EQ(stored(tables::schema::FeeTable).at(u8("氏名")), QString());
+    EXPECT_EQ(stored(tables::schema::feeTableName).at(u8("氏名")), QString());
 }
 
 class MultisiteHelpTest : public MultisiteWindowTest {

@@ -164,7 +164,7 @@ TEST(PowerLoss, EveryWriteAndSyncLeavesOldOrNewRecordsAndAWorkingFile)
 // What harunire-initdb stores into a database it makes.
 void fillVisit(Database& db)
 {
-    Table fee(db, QString::fromUtf8(schema::FeeTable));
+    Table fee(db, QString::fromUtf8(schema::feeTableName));
     fee.open();
     feeVisit.write(fee, 1);
     fee.post();

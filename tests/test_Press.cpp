@@ -140,9 +140,9 @@ TEST_P(PressTest, MarksFieldsAndNote)
 {
     const PressCase& c = GetParam();
     TempDatabase db;
-    tables::Table fee(db.folder(), QString::fromUtf8(tables::schema::FeeTable));
-    tables::Table extra(db.folder(), QString::fromUtf8(tables::schema::ExtraFeeTable));
-    tables::Table prices(db.folder(), QString::fromUtf8(tables::schema::BaseFeeTable));
+    tables::Table fee(db.folder(), QString::fromUtf8(tables::schema::feeTableName));
+    tables::Table extra(db.folder(), QString::fromUtf8(tables::schema::extraFeeTableName));
+    tables::Table prices(db.folder(), QString::fromUtf8(tables::schema::priceListTableName));
     fee.setFieldDefs(tables::schema::feeFields());
     fee.open();
     extra.open();
@@ -172,7 +172,7 @@ TEST_P(PressTest, MarksFieldsAndNote)
                                                         : Mark::NotApplied;
         EXPECT_EQ(visit.mark(n), expected) << "Shape" << n;
     }
-    tables::Table stored(db.folder(), QString::fromUtf8(tables::schema::FeeTable));
+    tables::Table stored(db.folder(), QString::fromUtf8(tables::schema::feeTableName));
     stored.open();
     for (const auto& [field, value] : c.storedOut)
         EXPECT_EQ(stored.fieldByName(field.c_str()).asString().toStdString(), value) << field;
@@ -206,17 +206,17 @@ TEST_P(EmptyPriceTest, StoredFee)
     const EmptyPriceCase& c = GetParam();
     TempDatabase db;
     if (c.priceEmpty)
-        db.sql(
-            QStringLiteral("UPDATE \"%1\" SET \"初検料\" = NULL").arg(QString::fromUtf8(tables::schema::BaseFeeTable)));
-    tables::Table fee(db.folder(), QString::fromUtf8(tables::schema::FeeTable));
-    tables::Table prices(db.folder(), QString::fromUtf8(tables::schema::BaseFeeTable));
+        db.sql(QStringLiteral("UPDATE \"%1\" SET \"初検料\" = NULL")
+                   .arg(QString::fromUtf8(tables::schema::priceListTableName)));
+    tables::Table fee(db.folder(), QString::fromUtf8(tables::schema::feeTableName));
+    tables::Table prices(db.folder(), QString::fromUtf8(tables::schema::priceListTableName));
     prices.open();
     fee.open();
     fee.edit();
     fees::Price::read(c.rule, prices.fieldByName("初検料")).writeTo(fee.fieldByName("初検料"));
     fee.post();
 
-    tables::Table stored(db.folder(), QString::fromUtf8(tables::schema::FeeTable));
+    tables::Table stored(db.folder(), QString::fromUtf8(tables::schema::feeTableName));
     stored.open();
     EXPECT_EQ(stored.fieldByName("初検料").asString().toStdString(), c.stored);
 }

@@ -4,7 +4,7 @@
 #include "fees/Catalog.h"
 #include "fees/Rate.h"
 #include "receipt/Clinic.h"
-#include "receipt/Visit.h"
+#include "receipt/VisitFigures.h"
 #include "tables/Schema.h"
 #include "tables/Table.h"
 
@@ -117,8 +117,8 @@ TEST_F(ReceiptCommand, EveryPageSaysItIsASampleAndCarriesItsFonts)
 // line beside its amount, still on one page.
 TEST_F(ReceiptCommand, AVisitWithEveryInsuredFeeListsThemAll)
 {
-    tables::Table fee(db.folder(), u8(tables::schema::FeeTable));
-    tables::Table extra(db.folder(), u8(tables::schema::ExtraFeeTable));
+    tables::Table fee(db.folder(), u8(tables::schema::feeTableName));
+    tables::Table extra(db.folder(), u8(tables::schema::extraFeeTableName));
     fee.open();
     extra.open();
     fee.edit();

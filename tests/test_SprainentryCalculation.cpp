@@ -59,7 +59,7 @@ TEST_P(SprainentryWorkedExampleTest, StoresTheBillAtTheDrawnRate)
     click(QStringLiteral("Button32"));
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    const Record fee = stored(tables::schema::FeeTable);
+    const Record fee = stored(tables::schema::feeTableName);
     const std::pair<const char*, QString> expected[] = {
         {"負担率", u8(c.rate)},
         {"負傷部位数", QStringLiteral("1")},
@@ -264,7 +264,7 @@ TEST_F(SprainentryCalculationTest, BadInputStopsBeforeAnyFieldButTheRateIsWritte
     click(QStringLiteral("Button32"));
     ASSERT_TRUE(errors.isEmpty());
     for (const Case& c : cases) {
-        const Record feeBefore = stored(tables::schema::FeeTable);
+        const Record feeBefore = stored(tables::schema::feeTableName);
         const QString counterBox = control<QLineEdit>(QStringLiteral("EditDBEdit18"))->text();
         put(&window->records().extraFee, {{"夜間暴風難路", "5"}}); // the lime indicator would replace it
         nextDraw = c.draw;
@@ -274,7 +274,7 @@ TEST_F(SprainentryCalculationTest, BadInputStopsBeforeAnyFieldButTheRateIsWritte
 
         ASSERT_EQ(errors.size(), 1) << c.edit1;
         EXPECT_TRUE(errors.first().contains(u8(c.errorMentions))) << errors.first().toStdString();
-        Record feeAfter = stored(tables::schema::FeeTable);
+        Record feeAfter = stored(tables::schema::feeTableName);
         EXPECT_EQ(feeAfter.at(u8("負担率")), u8(c.rate));
         feeAfter[u8("負担率")] = feeBefore.at(u8("負担率"));
         EXPECT_EQ(changes(feeBefore, feeAfter), QStringList()) << c.edit1;

@@ -83,11 +83,11 @@ TEST_F(SprainentryFeeTest, LongTermPressWithAForeignColourDoesNothing)
 {
     press(10);
     shape(26)->setBrushColor(widgets::clSkyBlue);
-    const auto fee = stored(tables::schema::FeeTable);
+    const auto fee = stored(tables::schema::feeTableName);
     press(26);
     EXPECT_EQ(shape(26)->brushColor(), widgets::clSkyBlue);
     EXPECT_EQ(limeIndicators(), std::set{10});
-    EXPECT_EQ(stored(tables::schema::FeeTable), fee);
+    EXPECT_EQ(stored(tables::schema::feeTableName), fee);
     EXPECT_EQ(memo(), guideText);
 }
 

@@ -54,8 +54,8 @@ protected:
     Values storedValues() const
     {
         Values out;
-        const auto fee = stored(tables::schema::FeeTable);
-        const auto extra = stored(tables::schema::ExtraFeeTable);
+        const auto fee = stored(tables::schema::feeTableName);
+        const auto extra = stored(tables::schema::extraFeeTableName);
         for (const char* f : feeFields)
             out[f] = fee.at(u8(f)).toStdString();
         for (const char* f : extraFields)
@@ -70,7 +70,7 @@ protected:
         QStringList parts;
         for (int n : allIndicators)
             parts << QStringLiteral("Shape%1=%2").arg(n).arg(shape(n)->brushColor().name());
-        for (const char* table : {tables::schema::FeeTable, tables::schema::ExtraFeeTable})
+        for (const char* table : {tables::schema::feeTableName, tables::schema::extraFeeTableName})
             for (const auto& [field, value] : stored(table))
                 parts << field + u'=' + value;
         parts << QStringLiteral("memo=") + memo();

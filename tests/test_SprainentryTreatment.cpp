@@ -112,15 +112,15 @@ TEST_P(SprainentryForeignColourTest, PressDoesNothing)
     press(3);
     press(13);
     shape(button)->setBrushColor(widgets::clSkyBlue);
-    const auto fee = stored(tables::schema::FeeTable);
-    const auto extra = stored(tables::schema::ExtraFeeTable);
+    const auto fee = stored(tables::schema::feeTableName);
+    const auto extra = stored(tables::schema::extraFeeTableName);
     const std::set<int> lime = limeIndicators();
     press(button);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(shape(button)->brushColor(), widgets::clSkyBlue);
     EXPECT_EQ(limeIndicators(), lime);
-    EXPECT_EQ(stored(tables::schema::FeeTable), fee);
-    EXPECT_EQ(stored(tables::schema::ExtraFeeTable), extra);
+    EXPECT_EQ(stored(tables::schema::feeTableName), fee);
+    EXPECT_EQ(stored(tables::schema::extraFeeTableName), extra);
     EXPECT_EQ(memo(), guideText);
 }
 INSTANTIATE_TEST_SUITE_P(Buttons, SprainentryForeignColourTest, ::testing::Range(1, 16), buttonName);
@@ -254,7 +254,7 @@ TEST_P(SprainentryVisitBillTest, CalculatedBill)
     click(QStringLiteral("Button32"));
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    const auto fee = stored(tables::schema::FeeTable);
+    const auto fee = stored(tables::schema::feeTableName);
     const QString outside = *c.outsideInsurance ? u8(c.outsideInsurance) : QStringLiteral("0");
     const std::pair<const char*, QString> expected[] = {
         {"負担率", u8(c.rate)},

@@ -74,7 +74,7 @@ class SprainentryWindowTest : public SprainentryFixture {
 protected:
     void expectFeeFieldsEmptyAndVisitKept()
     {
-        const auto fee = stored(tables::schema::FeeTable);
+        const auto fee = stored(tables::schema::feeTableName);
         for (const char* name : emptiedFeeFields)
             EXPECT_EQ(fee.at(u8(name)), QStringLiteral("<empty>")) << name;
         EXPECT_EQ(storedExtra("夜間暴風難路"), QStringLiteral("<empty>"));
@@ -94,7 +94,7 @@ TEST_F(SprainentryWindowTest, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
 {
     open();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    for (const char* name : {tables::schema::FeeTable, tables::schema::ExtraFeeTable}) {
+    for (const char* name : {tables::schema::feeTableName, tables::schema::extraFeeTableName}) {
         tables::Table table(dir.path(), u8(name));
         table.open();
         EXPECT_FALSE(table.isEmpty()) << name;
@@ -111,8 +111,8 @@ TEST_F(SprainentryWindowTest, StartUpOnEmptyTablesStoresOneEmptyRecordInEach)
 TEST_F(SprainentryWindowTest, StartUpEmptiesTheLastVisitAndKeepsPatientAndRate)
 {
     {
-        tables::Table fee(dir.path(), u8(tables::schema::FeeTable));
-        tables::Table extra(dir.path(), u8(tables::schema::ExtraFeeTable));
+        tables::Table fee(dir.path(), u8(tables::schema::feeTableName));
+        tables::Table extra(dir.path(), u8(tables::schema::extraFeeTableName));
         fillEverything(&fee, &extra);
     }
     open();

@@ -20,9 +20,9 @@ namespace {
 class TableTest : public testing::Test {
 protected:
     TempDatabase db;
-    Table fee{db.folder(), u8(schema::FeeTable)};
-    Table extra{db.folder(), u8(schema::ExtraFeeTable)};
-    Table base{db.folder(), u8(schema::BaseFeeTable)};
+    Table fee{db.folder(), u8(schema::feeTableName)};
+    Table extra{db.folder(), u8(schema::extraFeeTableName)};
+    Table base{db.folder(), u8(schema::priceListTableName)};
 
     Field& f(const char* name) { return fee.fieldByName(u8(name)); }
     void reopen()
@@ -392,7 +392,7 @@ TEST_F(TableTest, ARecordDeletedBehindOurBackIsStoredAgain)
     EXPECT_EQ(db.stored("氏名"), u8("text:b"));
 }
 
-TEST_F(TableTest, BaseFeeTableReadsTheSamplePrices)
+TEST_F(TableTest, PriceListTableReadsTheSamplePrices)
 {
     base.open();
     EXPECT_EQ(base.fieldByName(u8("初検料")).asString(), "1550");
@@ -419,7 +419,7 @@ TEST(TypedFieldList, OpenFailsNamingAMissingOrMistypedField)
         TempDatabase db;
         db.sql(u8(c.change));
 
-        Table typed(db.folder(), u8(schema::FeeTable));
+        Table typed(db.folder(), u8(schema::feeTableName));
         typed.setFieldDefs(schema::feeFields());
         try {
             typed.open();
@@ -430,7 +430,7 @@ TEST(TypedFieldList, OpenFailsNamingAMissingOrMistypedField)
         EXPECT_FALSE(typed.isActive());
 
         // Without the list the table opens; only asking for the field fails.
-        Table untyped(db.folder(), u8(schema::FeeTable));
+        Table untyped(db.folder(), u8(schema::feeTableName));
         untyped.open();
         EXPECT_NO_THROW(untyped.fieldByName(u8("氏名")));
         if (!untyped.findField(u8(c.named))) {
@@ -495,7 +495,7 @@ TEST(TableReopen, SeesTheFileAsItIsAtTheOpen)
         SCOPED_TRACE(c.what);
         TempDatabase db;
         db.sql(u8("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
-        Table fee(db.folder(), u8(schema::FeeTable));
+        Table fee(db.folder(), u8(schema::feeTableName));
         fee.setFieldDefs(schema::feeFields());
         fee.open();
         ASSERT_EQ(fee.fieldByName(u8("氏名")).asString(), "before");
@@ -518,16 +518,16 @@ TEST(TableReopen, SeesTheFileAsItIsAtTheOpen)
 TEST(TableErrors, MissingFolderFileOrTableNameTheTable)
 {
     QTemporaryDir dir;
-    Table noFolder(dir.filePath(u8("nowhere")), u8(schema::FeeTable));
+    Table noFolder(dir.filePath(u8("nowhere")), u8(schema::feeTableName));
     expectOpenFails(noFolder, u8("料金"));
 
-    Table noFile(dir.path(), u8(schema::FeeTable));
+    Table noFile(dir.path(), u8(schema::feeTableName));
     expectOpenFails(noFile, u8("harunire-initdb"));
     EXPECT_FALSE(QFile::exists(dir.filePath(u8("tables.sqlite3")))) << "a missing database must not be created";
 
     TempDatabase db;
     db.sql(u8("DROP TABLE \"料金2\""));
-    Table noTable(db.folder(), u8(schema::ExtraFeeTable));
+    Table noTable(db.folder(), u8(schema::extraFeeTableName));
     expectOpenFails(noTable, u8("料金2"));
 }
 
@@ -538,7 +538,7 @@ TEST(TableErrors, AFileThatIsNotADatabase)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();
-    Table t(dir.path(), u8(schema::FeeTable));
+    Table t(dir.path(), u8(schema::feeTableName));
     expectOpenFails(t, u8("データベースではない"));
 }
 
@@ -570,7 +570,7 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
         db.sql(u8("INSERT INTO \"料金\" (\"氏名\") VALUES ('before')"));
         if (c.rollbackJournal)
             db.sql(u8("PRAGMA journal_mode=DELETE"));
-        auto fee = std::make_unique<Table>(db.folder(), u8(schema::FeeTable));
+        auto fee = std::make_unique<Table>(db.folder(), u8(schema::feeTableName));
         if (c.whileOpen)
             fee->open();
         {
@@ -596,7 +596,7 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
         }
         EXPECT_EQ(db.stored("氏名"), u8("text:x"));
         EXPECT_EQ(db.value(u8("PRAGMA integrity_check")), u8("ok"));
-        Table again(db.folder(), u8(schema::FeeTable)); // once writable, the next open switches to the log
+        Table again(db.folder(), u8(schema::feeTableName)); // once writable, the next open switches to the log
         again.open();
         EXPECT_EQ(db.value(u8("PRAGMA journal_mode")), u8("wal"));
     }
@@ -605,7 +605,7 @@ TEST(TableErrors, AReadOnlyFolderOrFileIsReportedAndNothingIsLost)
 TEST(TableErrors, ATableOpenedReadOnlyPostsOnceTheFileIsWritableAgain)
 {
     TempDatabase db;
-    Table fee(db.folder(), u8(schema::FeeTable));
+    Table fee(db.folder(), u8(schema::feeTableName));
     {
         ReadOnly ro(db.file());
         ASSERT_TRUE(ro.ok()) << "cannot make files read-only here";
@@ -638,7 +638,7 @@ TEST(TableErrors, AFileReadOnlyAtTheOpenTakesTheOperatorsPostsOnceWritableAgain)
         const QByteArray file = QFile::encodeName(db.file());
         const int step = runAs(operatorAccount, [&] {
             const auto edited = [&] {
-                auto fee = std::make_unique<Table>(db.folder(), u8(schema::FeeTable));
+                auto fee = std::make_unique<Table>(db.folder(), u8(schema::feeTableName));
                 fee->open();
                 fee->edit();
                 fee->fieldByName(u8("氏名")).setAsString(u8("x"));
@@ -681,7 +681,7 @@ TEST(TableErrors, AFileReadOnlyAtTheOpenTakesTheOperatorsPostsOnceWritableAgain)
 TEST(TableErrors, ADatabaseHeldByAnotherWriterIsWaitedForThenReported)
 {
     TempDatabase db;
-    Table fee(db.folder(), u8(schema::FeeTable));
+    Table fee(db.folder(), u8(schema::feeTableName));
     fee.open();
     fee.edit();
     fee.fieldByName(u8("氏名")).setAsString(u8("x"));
@@ -707,7 +707,7 @@ TEST(TableErrors, AStoredValueOfTheWrongKindIsReportedNotMisread)
 {
     TempDatabase db;
     db.sql(u8("INSERT INTO \"料金\" (\"初検料\") VALUES ('abc')"));
-    Table fee(db.folder(), u8(schema::FeeTable));
+    Table fee(db.folder(), u8(schema::feeTableName));
     expectOpenFails(fee, u8("初検料"));
 }
 } // namespace

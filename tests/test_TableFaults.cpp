@@ -22,7 +22,7 @@ TEST(TableFaults, EveryFailingWriteOfAPostLeavesTheOldOrTheNewRecord)
     for (int nth = 1;; ++nth) {
         SCOPED_TRACE(testing::Message() << "failing write " << nth);
         TempDatabase db;
-        Table fee(db.folder(), u8(schema::FeeTable));
+        Table fee(db.folder(), u8(schema::feeTableName));
         fee.open();
         feeVisit.write(fee, 1);
         fee.post();
@@ -75,13 +75,13 @@ TEST(TableUnderTheLog, ADatabaseOnTheRollbackJournalIsSwitchedWithNothingLost)
     db.sql(QStringLiteral("PRAGMA journal_mode=DELETE"));
     ASSERT_EQ(journalMode(db), "delete");
     {
-        Table fee(db.folder(), QString::fromUtf8(schema::FeeTable));
+        Table fee(db.folder(), QString::fromUtf8(schema::feeTableName));
         fee.open();
         feeVisit.write(fee, 1);
         fee.post();
     }
     db.sql(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    Table fee(db.folder(), QString::fromUtf8(schema::FeeTable));
+    Table fee(db.folder(), QString::fromUtf8(schema::feeTableName));
     fee.open();
     EXPECT_EQ(journalMode(db), "wal");
     EXPECT_EQ(fee.fieldByName("氏名").asString(), "患者1");
@@ -94,7 +94,7 @@ TEST(TableUnderTheLog, ALogLeftByAKilledProgramIsRecovered)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        Table fee(db.folder(), QString::fromUtf8(schema::FeeTable));
+        Table fee(db.folder(), QString::fromUtf8(schema::feeTableName));
         fee.open();
         feeVisit.write(fee, 7);
         fee.post();
@@ -104,7 +104,7 @@ TEST(TableUnderTheLog, ALogLeftByAKilledProgramIsRecovered)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(QFileInfo(db.file() + QStringLiteral("-wal")).size() > 0) << "the killed program left no log";
 
-    Table fee(db.folder(), QString::fromUtf8(schema::FeeTable));
+    Table fee(db.folder(), QString::fromUtf8(schema::feeTableName));
     fee.open();
     EXPECT_EQ(fee.fieldByName("氏名").asString(), "患者7");
     feeVisit.write(fee, 8);
@@ -118,7 +118,7 @@ TEST(TableUnderTheLog, AFullDiskDuringAPostOrTheCheckpointLosesNothing)
     FaultVfs& vfs = FaultVfs::install();
     TempDatabase db;
     {
-        Table fee(db.folder(), QString::fromUtf8(schema::FeeTable));
+        Table fee(db.folder(), QString::fromUtf8(schema::feeTableName));
         fee.open();
         feeVisit.write(fee, 1);
         fee.post();
@@ -153,7 +153,7 @@ TEST(TableUnderTheLog, AProgramHoldingTheDatabaseAloneIsWaitedForThenNamed)
                            "INSERT INTO \"料金\" (\"氏名\") VALUES ('held'); COMMIT",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    Table fee(db.folder(), QString::fromUtf8(schema::FeeTable));
+    Table fee(db.folder(), QString::fromUtf8(schema::feeTableName));
     try {
         fee.open();
         ADD_FAILURE() << "opened a database another program holds alone";

@@ -80,7 +80,7 @@ TEST_F(WindowPowerLoss, APressChangingBothRecordsLeavesBothOldOrBothNew)
                         else
                             EXPECT_EQ(stored, after) << "the press's records were lost after it finished";
                         EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
-                        tables::Table fee(db.folder(), u8(tables::schema::FeeTable));
+                        tables::Table fee(db.folder(), u8(tables::schema::feeTableName));
                         try {
                             fee.open();
                             fee.edit();

@@ -24,13 +24,13 @@ QString shown(const tables::FieldDef& def, const tables::Field::Value& v)
     return QStringLiteral("空");
 }
 
-tables::Field::Value valueOf(const Record& r, const QString& name)
+tables::Field::Value valueOf(const FieldValues& r, const QString& name)
 {
     const auto it = r.find(name);
     return it == r.end() ? tables::Field::Value{} : it->second;
 }
 
-bool anyValue(const Record& r)
+bool anyValue(const FieldValues& r)
 {
     for (const auto& [name, v] : r)
         if (!std::holds_alternative<std::monostate>(v))
@@ -42,7 +42,7 @@ struct Part {
     const char* table;
     std::span<const tables::FieldDef> fields;
     const ImportedTable& imported;
-    const Record* current; // null: no database yet
+    const FieldValues* current; // null: no database yet
 };
 
 // Lists one table field by field; returns how many fields would change.
@@ -71,12 +71,12 @@ int runImport(const ImportOptions& o, QTextStream& out, QTextStream& err)
 {
     try {
         const Installation in = readInstallation(o.source);
-        const std::optional<Records> current = storedRecords(o.folder);
+        const std::optional<WorkingRecords> current = storedRecords(o.folder);
         namespace s = tables::schema;
         const Part parts[] = {
-            {s::FeeTable, s::feeFields(), in.fee, current ? &current->fee : nullptr},
-            {s::ExtraFeeTable, s::extraFeeFields(), in.extraFee, current ? &current->extraFee : nullptr},
-            {s::BaseFeeTable, s::baseFeeFields(), in.baseFee, current ? &current->baseFee : nullptr},
+            {s::feeTableName, s::feeFields(), in.fee, current ? &current->fee : nullptr},
+            {s::extraFeeTableName, s::extraFeeFields(), in.extraFee, current ? &current->extraFee : nullptr},
+            {s::priceListTableName, s::priceListFields(), in.priceList, current ? &current->priceList : nullptr},
         };
         int changes = 0;
         for (const auto& p : parts)
@@ -95,14 +95,14 @@ int runImport(const ImportOptions& o, QTextStream& out, QTextStream& err)
         // sample prices: nothing the clinic typed, so nothing to protect.
         const bool holdsRecords = current
                                   && (anyValue(current->fee) || anyValue(current->extraFee)
-                                      || current->baseFee != priceRecord(samplePrices()));
+                                      || current->priceList != priceRecord(samplePrices()));
         if (holdsRecords && !o.replace) {
             err << QStringLiteral("データベース %1 には既に記録があります。上の * 印の項目が置き換わります。"
                                   "置き換えてよければ --replace を付けて実行してください。何も変更していません。\n")
                        .arg(QDir::toNativeSeparators(o.folder));
             return 1;
         }
-        storeRecords(o.folder, {in.fee.record, in.extraFee.record, in.baseFee.record});
+        storeRecords(o.folder, {in.fee.record, in.extraFee.record, in.priceList.record});
         out << QStringLiteral("取り込みました: %1\n").arg(QDir::toNativeSeparators(o.folder));
         return 0;
     } catch (const platform::OperatorError& e) {

@@ -34,7 +34,7 @@ using tables::DatabaseError;
 namespace {
 void writePrices(const QString& folder, const PriceList& prices)
 {
-    tables::Table base(folder, QString::fromUtf8(tables::schema::BaseFeeTable));
+    tables::Table base(folder, QString::fromUtf8(tables::schema::priceListTableName));
     base.open();
     base.edit();
     for (const auto& [name, amount] : prices)
@@ -46,7 +46,7 @@ void writePrices(const QString& folder, const PriceList& prices)
 PriceList parsePrices(const QString& text, const QString& source)
 {
     std::set<QString> known;
-    for (const auto& f : tables::schema::baseFeeFields())
+    for (const auto& f : tables::schema::priceListFields())
         known.insert(f.qname());
 
     PriceList prices;
@@ -100,21 +100,21 @@ namespace {
 struct TableRecord {
     const char* table;
     std::span<const tables::FieldDef> fields;
-    const Record& record;
+    const FieldValues& record;
 };
 
-std::vector<TableRecord> tableRecords(const Records& r)
+std::vector<TableRecord> tableRecords(const WorkingRecords& r)
 {
     namespace s = tables::schema;
-    return {{s::FeeTable, s::feeFields(), r.fee},
-            {s::ExtraFeeTable, s::extraFeeFields(), r.extraFee},
-            {s::BaseFeeTable, s::baseFeeFields(), r.baseFee}};
+    return {{s::feeTableName, s::feeFields(), r.fee},
+            {s::extraFeeTableName, s::extraFeeFields(), r.extraFee},
+            {s::priceListTableName, s::priceListFields(), r.priceList}};
 }
 
 // Makes each table's working record exactly the given one, every field the
 // schema names, in one transaction: all are stored or, on a failure, none.
 // A new database keeps a table without a record empty.
-void writeRecords(tables::Database& db, const Records& records, bool creating)
+void writeRecords(tables::Database& db, const WorkingRecords& records, bool creating)
 {
     tables::Database::Transaction transaction(db);
     std::vector<std::unique_ptr<tables::Table>> tables;
@@ -140,17 +140,17 @@ QString databasePath(const QString& folder)
 }
 
 // The database appears complete, with its records, or not at all.
-bool create(const QString& folder, const Records& records)
+bool create(const QString& folder, const WorkingRecords& records)
 {
     return tables::Database::create(folder, [&](tables::Database& db) { writeRecords(db, records, true); });
 }
 
 } // namespace
 
-Record priceRecord(const PriceList& prices)
+FieldValues priceRecord(const PriceList& prices)
 {
-    Record r;
-    for (const auto& f : tables::schema::baseFeeFields()) {
+    FieldValues r;
+    for (const auto& f : tables::schema::priceListFields()) {
         const auto it = prices.find(f.qname());
         r[f.qname()] = it == prices.end() ? tables::Field::Value{} : tables::Field::Value{it->second.units()};
     }
@@ -162,14 +162,14 @@ bool createDatabase(const QString& folder, const PriceList& prices)
     return create(folder, {{}, {}, priceRecord(prices)});
 }
 
-std::optional<Records> storedRecords(const QString& folder)
+std::optional<WorkingRecords> storedRecords(const QString& folder)
 {
     if (!QFileInfo::exists(databasePath(folder)))
         return std::nullopt;
-    Records out;
-    for (const auto& [name, record] :
-         {std::pair{tables::schema::FeeTable, &out.fee}, std::pair{tables::schema::ExtraFeeTable, &out.extraFee},
-          std::pair{tables::schema::BaseFeeTable, &out.baseFee}}) {
+    WorkingRecords out;
+    for (const auto& [name, record] : {std::pair{tables::schema::feeTableName, &out.fee},
+                                       std::pair{tables::schema::extraFeeTableName, &out.extraFee},
+                                       std::pair{tables::schema::priceListTableName, &out.priceList}}) {
         tables::Table t(folder, QString::fromUtf8(name));
         t.open();
         if (!t.isEmpty())
@@ -179,7 +179,7 @@ std::optional<Records> storedRecords(const QString& folder)
     return out;
 }
 
-void storeRecords(const QString& folder, const Records& records)
+void storeRecords(const QString& folder, const WorkingRecords& records)
 {
     if (create(folder, records))
         return;
@@ -194,12 +194,12 @@ void storeRecords(const QString& folder, const Records& records)
 
 QString exportPrices(const QString& folder)
 {
-    tables::Table base(folder, QString::fromUtf8(tables::schema::BaseFeeTable));
+    tables::Table base(folder, QString::fromUtf8(tables::schema::priceListTableName));
     base.open();
     QString text = QStringLiteral("# 料金表（データベース %1 の捻挫打撲基料金）\n"
                                   "# 読み込むには: harunire-initdb --prices ファイル\n\n")
                        .arg(QDir::toNativeSeparators(databasePath(folder)));
-    for (const auto& f : tables::schema::baseFeeFields()) {
+    for (const auto& f : tables::schema::priceListFields()) {
         tables::Field& field = base.fieldByName(f.qname());
         if (field.isNull())
             text += QStringLiteral("# %1 =   （空です。読み込む前に金額を書き、行頭の # を消してください）\n")
@@ -260,7 +260,7 @@ QString helpProgram(const QString& programFolder, const QString& name)
 QStringList linkHelpPrograms(const QString& root, const QString& programFolder)
 {
     QStringList made;
-    for (const char* program : HelpPrograms) {
+    for (const char* program : helpPrograms) {
         const QString name = QString::fromLatin1(program);
         const QString target = helpProgram(programFolder, name);
         if (target.isEmpty())

@@ -10,7 +10,7 @@
 
 namespace tools {
 
-// A price list: base-fee field name -> amount.
+// A price list: field name -> amount.
 using PriceList = std::map<QString, tables::Currency>;
 
 // Reads the commented "field = amount" format of data/prices.txt. Throws
@@ -20,35 +20,35 @@ PriceList parsePrices(const QString& text, const QString& source);
 PriceList samplePrices(); // the list shipped with the installation
 
 // Creates <folder>/tables.sqlite3 with the three tables: fee and extra-fee
-// tables empty, the base-fee table holding one record of `prices`. The file
+// tables empty, the price-list table holding one record of `prices`. The file
 // appears complete or not at all, in write-ahead-log mode, readable by its
 // owner only. Returns false, changing nothing, when the
 // database already exists.
 bool createDatabase(const QString& folder, const PriceList& prices = samplePrices());
 
-// Writes `prices` into the base-fee record of the database in `folder`,
+// Writes `prices` into the price-list record of the database in `folder`,
 // creating the database first when there is none.
 void loadPrices(const QString& folder, const PriceList& prices);
 
 // The three working records, as stored or as they are to be stored.
-struct Records {
-    Record fee, extraFee, baseFee;
+struct WorkingRecords {
+    FieldValues fee, extraFee, priceList;
 };
 
-// A price list as the base-fee record; fields it lacks are empty.
-Record priceRecord(const PriceList& prices);
+// A price list as its stored record; fields it lacks are empty.
+FieldValues priceRecord(const PriceList& prices);
 
 // The working records of the database in `folder` (an empty table gives an
 // empty record); nothing when there is no database yet.
-std::optional<Records> storedRecords(const QString& folder);
+std::optional<WorkingRecords> storedRecords(const QString& folder);
 
 // Makes the three working records exactly `records`, every field the schema
 // names, in one transaction: all are stored or, on any failure, none. A
 // missing database is created with them, complete or not at all.
-void storeRecords(const QString& folder, const Records& records);
+void storeRecords(const QString& folder, const WorkingRecords& records);
 
 // The help programs the windows start from the data root.
-inline constexpr const char* HelpPrograms[] = {platform::multisiteProgram.helpProgram,
+inline constexpr const char* helpPrograms[] = {platform::multisiteProgram.helpProgram,
                                                platform::sprainentryProgram.helpProgram};
 
 // Where the help program `name` of this build or installation is, seen from
@@ -62,7 +62,7 @@ QString helpProgram(const QString& programFolder, const QString& name);
 // a help program no longer there is renewed. Returns the links it made.
 QStringList linkHelpPrograms(const QString& root, const QString& programFolder);
 
-// The base-fee record of the database in `folder` in the format parsePrices
+// The price-list record of the database in `folder` in the format parsePrices
 // reads: loading it back gives the identical record. A price that is empty
 // is written as a comment, since the format has no empty amount.
 QString exportPrices(const QString& folder);

@@ -293,7 +293,7 @@ std::optional<std::int64_t> tenThousandths(double v)
 {
     if (!std::isfinite(v) || std::fabs(v) >= 9.2e14)
         return std::nullopt;
-    const long double scaled = (long double)v * tables::Currency::Scale;
+    const long double scaled = (long double)v * tables::Currency::scale;
     const long long units = std::llround(scaled);
     if (std::fabs(std::nextafter(v, HUGE_VAL) - v) > 0.00005 || std::fabs(double(scaled - units)) > 0.5)
         return std::nullopt;
@@ -545,8 +545,9 @@ ImportedTable readOne(const QString& folder, const char* table, std::span<const 
 Installation readInstallation(const QString& folder)
 {
     namespace s = tables::schema;
-    return {readOne(folder, s::FeeTable, s::feeFields()), readOne(folder, s::ExtraFeeTable, s::extraFeeFields()),
-            readOne(folder, s::BaseFeeTable, s::baseFeeFields())};
+    return {readOne(folder, s::feeTableName, s::feeFields()),
+            readOne(folder, s::extraFeeTableName, s::extraFeeFields()),
+            readOne(folder, s::priceListTableName, s::priceListFields())};
 }
 
 } // namespace tools

@@ -13,12 +13,12 @@ namespace tools {
 // A working record by field name, each value in its storage-contract form
 // (amounts as ten-thousandths, small integers as int64, dates, UTF-8 text,
 // floats); a field left out or holding std::monostate is empty (NULL).
-using Record = std::map<QString, tables::Field::Value>;
+using FieldValues = std::map<QString, tables::Field::Value>;
 
 // The working record of one table of an earlier installation.
 struct ImportedTable {
     QString file;        // the file's name as found, for messages
-    Record record;       // every contract field, empty ones as monostate
+    FieldValues record;  // every contract field, empty ones as monostate
     QStringList skipped; // fields of the file that the contract does not know
 };
 
@@ -32,7 +32,7 @@ struct ImportedTable {
 ImportedTable readParadoxTable(std::FILE* fp, const QString& file, std::span<const tables::FieldDef> defs);
 
 struct Installation {
-    ImportedTable fee, extraFee, baseFee;
+    ImportedTable fee, extraFee, priceList;
 };
 
 // Finds the three tables in `folder` (any case of name and extension, the

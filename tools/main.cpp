@@ -26,50 +26,51 @@ namespace {
 using platform::complain;
 using platform::say;
 
-const char* const kUsage = "使い方: harunire-initdb [--prices ファイル] [--clinic ファイル]\n"
-                           "        harunire-initdb --export-prices [ファイル]\n"
-                           "        harunire-initdb --import フォルダ [--dry-run] [--replace]\n"
-                           "        harunire-initdb --backup [ファイル]\n"
-                           "        harunire-initdb --restore ファイル\n"
-                           "\n"
-                           "データフォルダの sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
-                           "（捻挫打撲基料金には見本の料金表が入ります）。すでにあるデータベースはそのまま使い、\n"
-                           "中身には手を触れません。データフォルダの kikyoguide と ayameguide（ヘルプへの\n"
-                           "リンク）と clinic.txt（施術所の情報の雛形）は、ないときだけ作ります。\n"
-                           "受付のアカウントで実行してください（データフォルダはアカウントごとです）。\n"
-                           "\n"
-                           "  --prices ファイル       施術所の料金表（書式は見本の料金表と同じ）を読み込みます。\n"
-                           "                          データベースがなければ先に作ります。\n"
-                           "  --export-prices [ファイル]\n"
-                           "                          いまの料金表を --prices の書式でファイルに書き出します\n"
-                           "                          （ファイルを省くと標準出力）。\n"
-                           "  --clinic ファイル       領収証に印刷する施術所の名称・住所・電話番号（書式は\n"
-                           "                          man harunire-initdb）を確かめて、データフォルダの\n"
-                           "                          clinic.txt に入れます。\n"
-                           "  --import フォルダ       以前のインストールのデータフォルダにある Paradox の表\n"
-                           "                          （料金.DB、料金2.DB、捻挫打撲基料金.DB）を読み取り専用で開き、\n"
-                           "                          まとめて一度に取り込みます。\n"
-                           "  --dry-run               --import で入る内容と、いまの記録との違いを項目ごとに\n"
-                           "                          表示するだけで、何も変えません。\n"
-                           "  --replace               すでに記録があっても --import で置き換えます。\n"
-                           "  --backup [ファイル]     画面を開いたままでもデータベースの写しを作り、検査してから\n"
-                           "                          そのパスを表示します（ファイルを省くと\n"
-                           "                          データフォルダの backup/tables-年月日-時分秒.sqlite3）。\n"
-                           "  --restore ファイル      バックアップをデータベースに戻します。どちらの画面も\n"
-                           "                          閉じてから実行してください。いまのデータベースは先に\n"
-                           "                          データフォルダの backup に残します。\n"
-                           "  --help                  この説明を表示します。\n"
-                           "  --version               バージョンを表示します。\n"
-                           "\n"
-                           "データフォルダは環境変数 HARUNIRE_ROOT のフォルダ、なければ $XDG_DATA_HOME/harunire\n"
-                           "（~/.local/share/harunire）です。\n"
-                           "終了コード: 0 成功、1 できなかった（理由は標準エラー出力）、2 コマンドラインの誤り。\n";
+const char* const usageText =
+    "使い方: harunire-initdb [--prices ファイル] [--clinic ファイル]\n"
+    "        harunire-initdb --export-prices [ファイル]\n"
+    "        harunire-initdb --import フォルダ [--dry-run] [--replace]\n"
+    "        harunire-initdb --backup [ファイル]\n"
+    "        harunire-initdb --restore ファイル\n"
+    "\n"
+    "データフォルダの sa/tables.sqlite3 に料金、料金2、捻挫打撲基料金の三つの表を作ります\n"
+    "（捻挫打撲基料金には見本の料金表が入ります）。すでにあるデータベースはそのまま使い、\n"
+    "中身には手を触れません。データフォルダの kikyoguide と ayameguide（ヘルプへの\n"
+    "リンク）と clinic.txt（施術所の情報の雛形）は、ないときだけ作ります。\n"
+    "受付のアカウントで実行してください（データフォルダはアカウントごとです）。\n"
+    "\n"
+    "  --prices ファイル       施術所の料金表（書式は見本の料金表と同じ）を読み込みます。\n"
+    "                          データベースがなければ先に作ります。\n"
+    "  --export-prices [ファイル]\n"
+    "                          いまの料金表を --prices の書式でファイルに書き出します\n"
+    "                          （ファイルを省くと標準出力）。\n"
+    "  --clinic ファイル       領収証に印刷する施術所の名称・住所・電話番号（書式は\n"
+    "                          man harunire-initdb）を確かめて、データフォルダの\n"
+    "                          clinic.txt に入れます。\n"
+    "  --import フォルダ       以前のインストールのデータフォルダにある Paradox の表\n"
+    "                          （料金.DB、料金2.DB、捻挫打撲基料金.DB）を読み取り専用で開き、\n"
+    "                          まとめて一度に取り込みます。\n"
+    "  --dry-run               --import で入る内容と、いまの記録との違いを項目ごとに\n"
+    "                          表示するだけで、何も変えません。\n"
+    "  --replace               すでに記録があっても --import で置き換えます。\n"
+    "  --backup [ファイル]     画面を開いたままでもデータベースの写しを作り、検査してから\n"
+    "                          そのパスを表示します（ファイルを省くと\n"
+    "                          データフォルダの backup/tables-年月日-時分秒.sqlite3）。\n"
+    "  --restore ファイル      バックアップをデータベースに戻します。どちらの画面も\n"
+    "                          閉じてから実行してください。いまのデータベースは先に\n"
+    "                          データフォルダの backup に残します。\n"
+    "  --help                  この説明を表示します。\n"
+    "  --version               バージョンを表示します。\n"
+    "\n"
+    "データフォルダは環境変数 HARUNIRE_ROOT のフォルダ、なければ $XDG_DATA_HOME/harunire\n"
+    "（~/.local/share/harunire）です。\n"
+    "終了コード: 0 成功、1 できなかった（理由は標準エラー出力）、2 コマンドラインの誤り。\n";
 
 // A bad command line: what is wrong, then how it is used.
 int usageError(const QString& why)
 {
     complain(QStringLiteral("harunire-initdb: ") + why + u'\n');
-    std::fputs(kUsage, stderr);
+    std::fputs(usageText, stderr);
     return 2;
 }
 
@@ -167,7 +168,7 @@ int main(int argc, char** argv)
     tools::ImportOptions import;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(usageText, stdout);
             return 0;
         }
         if (args[i] == u"--version") {

@@ -15,9 +15,9 @@ namespace widgets {
 
 FeeForm::FeeForm(const QString& databaseFolder, QWidget* parent)
     : QWidget(parent), m_database(std::make_unique<tables::Database>(databaseFolder)),
-      m_feeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::FeeTable), this)),
-      m_extraFeeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::ExtraFeeTable), this)),
-      m_priceList(new tables::Table(*m_database, QString::fromUtf8(tables::schema::BaseFeeTable), this))
+      m_feeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::feeTableName), this)),
+      m_extraFeeTable(new tables::Table(*m_database, QString::fromUtf8(tables::schema::extraFeeTableName), this)),
+      m_priceList(new tables::Table(*m_database, QString::fromUtf8(tables::schema::priceListTableName), this))
 {
 }
 

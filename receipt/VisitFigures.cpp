@@ -1,4 +1,4 @@
-#include "receipt/Visit.h"
+#include "receipt/VisitFigures.h"
 #include "receipt/Error.h"
 
 #include "fees/Calculation.h"
@@ -26,24 +26,24 @@ RecordTables recordTables(tables::Table& fee, tables::Table& extraFee)
 {
     return [&fee, &extraFee](const char* name) -> tables::Table& {
         const QString wanted = QString::fromUtf8(name);
-        if (wanted == QString::fromUtf8(tables::schema::FeeTable))
+        if (wanted == QString::fromUtf8(tables::schema::feeTableName))
             return fee;
-        if (wanted == QString::fromUtf8(tables::schema::ExtraFeeTable))
+        if (wanted == QString::fromUtf8(tables::schema::extraFeeTableName))
             return extraFee;
         throw Error(QStringLiteral("明細の項目が記録の表ではない表「%1」を指しています。").arg(wanted));
     };
 }
 
-Visit readVisit(const RecordTables& tables)
+VisitFigures readFigures(const RecordTables& tables)
 {
-    tables::Table& fee = tables(tables::schema::FeeTable);
+    tables::Table& fee = tables(tables::schema::feeTableName);
     const auto field = [&fee](const char* name) -> tables::Field& { return fee.fieldByName(name); };
 
     if (field("年月日").isNull() || field("保険料金合計").isNull())
         throw Error(QStringLiteral("この来院記録はまだ計算されていません（日付と保険料金合計がありません）。"
                                    "「計算」を押してから印刷してください。"));
 
-    Visit visit;
+    VisitFigures visit;
     visit.date = field("年月日").asDate();
     visit.patientId = field("個人id").asString();
     visit.kanaName = field("カナ氏名").asString();

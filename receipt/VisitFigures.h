@@ -19,7 +19,7 @@ struct FeeLine {
 };
 
 // The figures of one calculated visit, as stored.
-struct Visit {
+struct VisitFigures {
     QDate date;
     QString patientId;
     QString kanaName;
@@ -42,7 +42,7 @@ RecordTables recordTables(tables::Table& fee, tables::Table& extraFee);
 // whose figures are not those of one calculation (fees changed since, a rate
 // drawn by a calculation that then failed), throws receipt::Error: a receipt
 // must add up.
-Visit readVisit(const RecordTables& tables);
+VisitFigures readFigures(const RecordTables& tables);
 
 // Amounts as the receipt prints them: the stored value to the last stored
 // decimal, grouped by thousands, in yen: "12,340円", "1,234.5円", "-300円".
