@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Holds the code to the README's layout map: every `#include "folder/..."` of
+# a folder names itself or a folder the map's "may include" column lists.
+# Prints each include the map does not allow and exits non-zero if there is any.
+# Usage: tools/check-layout.sh [SOURCE_DIR]
+set -euo pipefail
+top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+# The map: the lines of the Layout section that name a folder, and the lines
+# under them that carry on its "may include" column.
+map=$(awk '/^## Layout/ { on = 1; next } /^## / { on = 0 } on' "$top/README.md" |
+  awk '/^    [a-z]+\/ / { folder = $1; sub(/\/$/, "", folder); allowed[folder] = substr($0, 19, 35); order[++n] = folder; next }
+       /^                  [a-z]/ && folder != "" { allowed[folder] = allowed[folder] " " substr($0, 19, 35) }
+       /^$/ { folder = "" }
+       END { for (i = 1; i <= n; i++) { f = order[i]; gsub(/  +/, " ", allowed[f]); print f ":" allowed[f] } }')
+if [ -z "$map" ]; then
+  echo "check-layout: README.md has no layout map" >&2
+  exit 1
+fi
+bad=0
+while IFS=: read -r folder allowed; do
+  allowed=" $(echo "$allowed" | xargs) "
+  [ "$allowed" = " any " ] && continue
+  [ -d "$top/$folder" ] || continue
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    used=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$hit")
+    [ "$used" = "$folder" ] && continue
+    [ -d "$top/$used" ] || continue
+    case "$allowed" in *" $used "*) continue ;; esac
+    echo "${file#$top/}: includes $used/, which the map does not allow $folder/ to include"
+    bad=1
+  done < <(grep -rHE '^#include "[a-z]+/' "$top/$folder" --include='*.h' --include='*.cpp' || true)
+done <<<"$map"
+exit $bad
