@@ -17,6 +17,7 @@ if [ -z "$map" ]; then
   exit 1
 fi
 bad=0
+checked=0
 while IFS=: read -r folder allowed; do
   allowed=" $(echo "$allowed" | xargs) "
   [ "$allowed" = " any " ] && continue
@@ -24,6 +25,7 @@ while IFS=: read -r folder allowed; do
   while IFS= read -r hit; do
     file=${hit%%:*}
     used=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$hit")
+    checked=$((checked + 1))
     [ "$used" = "$folder" ] && continue
     [ -d "$top/$used" ] || continue
     case "$allowed" in *" $used "*) continue ;; esac
@@ -31,4 +33,10 @@ while IFS=: read -r folder allowed; do
     bad=1
   done < <(grep -rHE '^#include "[a-z]+/' "$top/$folder" --include='*.h' --include='*.cpp' || true)
 done <<<"$map"
+# A map whose folders hold no includes checks nothing: a wrong source folder
+# or a misread table, never a pass.
+if ((checked == 0)); then
+  echo "check-layout: no include of the map's folders was found under $top" >&2
+  exit 1
+fi
 exit $bad
