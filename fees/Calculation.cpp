@@ -65,7 +65,7 @@ void appendBill(std::vector<FieldWrite>& writes, const Bill& bill, const Rate& r
 RecordValue recordValues(const Records& records)
 {
     return [&records](Record record, const char* field) -> std::optional<Currency> {
-        const tables::Field& f = (record == Record::Fee ? records.fee : records.extraFee).fieldByName(field);
+        const tables::Field& f = records.of(record).fieldByName(field);
         if (f.isNull())
             return std::nullopt;
         return f.asCurrency();
@@ -76,7 +76,7 @@ void writeAll(const Records& records, std::span<const FieldWrite> writes)
 {
     std::vector<tables::Field*> targets;
     for (const FieldWrite& w : writes)
-        targets.push_back(&(w.record == Record::Fee ? records.fee : records.extraFee).fieldByName(w.field));
+        targets.push_back(&records.of(w.record).fieldByName(w.field));
     for (std::size_t i = 0; i < targets.size(); ++i) {
         tables::Field& field = *targets[i];
         std::visit(

@@ -98,11 +98,6 @@ constexpr FieldOf sprainentryFullReset[] = {
     {extra, "金属副子"},
 };
 
-tables::Table& tableOf(const Records& records, Record record)
-{
-    return record == Record::Fee ? records.fee : records.extraFee;
-}
-
 // The common head of both calculations: the rate is drawn from the window's
 // weights and stored on its own, before anything else can fail.
 const Rate& drawAndStoreRate(Window window, tables::Table& feeTable, const Draw& draw)
@@ -137,7 +132,7 @@ void emptyFullReset(Window window, const Records& records, std::optional<Record>
 {
     for (const FieldOf& field : fullResetFields(window))
         if (!only || field.record == *only)
-            tableOf(records, field.record).fieldByName(field.name).clear();
+            records.of(field.record).fieldByName(field.name).clear();
 }
 
 namespace multisite {

@@ -199,7 +199,7 @@ void visitFee(int row, Visit& v, const Records& r)
     if (extra)
         r.extraFee.edit();
     for (const FeeWrite& w : branch.writes) {
-        Table& table = w.record == Record::Fee ? r.fee : r.extraFee;
+        Table& table = r.of(w.record);
         if (w.copy)
             copyPrice(policy.emptyPrice, r.priceList, w.field, table, w.field);
         else

@@ -1,9 +1,15 @@
 #include "fees/Rules.h"
+#include "fees/Visit.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace fees {
+
+tables::Table& Records::of(Record record) const
+{
+    return record == Record::Fee ? fee : extraFee;
+}
 
 namespace {
 

@@ -24,11 +24,6 @@ constexpr TogglePolicy policy{.withdrawOnlyWhenApplied = true, .emptyPrice = Emp
 constexpr const char* travelField = tables::schema::FeeField("往療料");
 constexpr const char* nightStormField = tables::schema::ExtraFeeField("夜間暴風難路");
 
-Table& recordOf(const Records& r, Record record)
-{
-    return record == Record::Fee ? r.fee : r.extraFee;
-}
-
 void toggle(int indicator, const Visit& v, const std::function<void()>& apply, const std::function<void()>& withdraw)
 {
     switch (pressOn(policy, v.mark(indicator))) {
@@ -232,10 +227,10 @@ Toggle choose(const ToggleGroup& group, int row, Visit& v, const Records& r)
     if (press == Toggle::Apply) {
         const Price fee = readPrice(r, button.price);
         light(v, group.buttons, &button);
-        store(recordOf(r, group.record), group.field, fee);
+        store(r.of(group.record), group.field, fee);
     } else if (press == Toggle::Withdraw) {
         v.set(button.indicator, Mark::NotApplied);
-        store(recordOf(r, group.record), group.field, QString());
+        store(r.of(group.record), group.field, QString());
     }
     return press;
 }

@@ -11,6 +11,8 @@ class Table;
 
 namespace fees {
 
+enum class Record; // which of the two records a field is stored in (Rules.h)
+
 // What an indicator says of its fee. A window that finds neither white nor
 // lime no longer knows whether the fee is applied; sprainentry's toggles then
 // do nothing.
@@ -44,6 +46,9 @@ struct Records {
     tables::Table& fee;
     tables::Table& extraFee;
     tables::Table& priceList;
+
+    // The table of `record`.
+    tables::Table& of(Record record) const;
 };
 
 // What a press leaves besides the records and the marks: sprainentry's note
