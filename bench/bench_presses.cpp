@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <sqlite3.h>
 #include <sys/vfs.h>
@@ -91,15 +92,25 @@ double msSince(std::chrono::steady_clock::time_point start)
 struct Press {
     double handler; // ms from the click to the handler's return
     double total;   // ms until the window is idle again
+    double cpu;     // ms this thread ran for the whole press: the total without the wait for the disk
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 Press timedClick(QPushButton* button)
 {
+    const double cpuStart = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     button->click();
     const double handler = msSince(start);
     QApplication::processEvents();
-    return {handler, msSince(start)};
+    const double total = msSince(start);
+    return {handler, total, threadCpuMs() - cpuStart};
 }
 
 QString makeDatabase(const QString& folder)
@@ -133,6 +144,7 @@ void addRows(const QString& folder, int rows)
 struct Samples {
     std::vector<double> press;   // ms
     std::vector<double> handler; // ms of the press before the repaint
+    std::vector<double> cpu;     // ms of the press spent running, not waiting
     std::vector<double> floor;   // ms of as many bare transactions as the press made
     std::size_t errors = 0;
     QString firstError;
@@ -212,6 +224,7 @@ void runLatency(const Options& o, const QString& folder)
                 Samples& s = samples[w][{family, posts}];
                 s.press.push_back(press.total);
                 s.handler.push_back(press.handler);
+                s.cpu.push_back(press.cpu);
                 s.floor.push_back(posts ? itsFloor.run(posts) : 0.0);
                 if (errorsShown().size() > errorsBefore) {
                     if (!s.errors)
@@ -238,8 +251,8 @@ void runLatency(const Options& o, const QString& folder)
                 percentile(oneRollback, 0.99));
     std::printf("goals: median <= %.1f x the floor of the same number of posts; p99 <= %.0f ms\n\n", medianGoal,
                 p99GoalMs);
-    std::printf("%-12s %-24s %5s %7s %8s %8s %8s %6s %8s %8s  %s\n", "window", "family", "posts", "presses", "median",
-                "handler", "floor", "ratio", "p99", "floor99", "verdict");
+    std::printf("%-12s %-24s %5s %7s %8s %8s %8s %8s %6s %8s %8s  %s\n", "window", "family", "posts", "presses",
+                "median", "handler", "cpu", "floor", "ratio", "p99", "floor99", "verdict");
     for (std::size_t w = 0; w < runs.size(); ++w) {
         if (runs[w].rollbackJournal)
             continue;
@@ -253,13 +266,14 @@ void runLatency(const Options& o, const QString& folder)
             if (s.errors)
                 verdict += QStringLiteral("  (%1 error boxes, first: %2)").arg(s.errors).arg(s.firstError);
             const QString ratio = key.second ? QString::number(med / floorMed, 'f', 2) : QStringLiteral("-");
-            std::printf("%-12s %-24s %5d %7zu %8.2f %8.2f %8.2f %6s %8.2f %8.2f  %s\n", script.program,
-                        script.families[key.first].name, key.second, s.press.size(), med, median(s.handler), floorMed,
-                        qPrintable(ratio), p99, floorP99, qPrintable(verdict));
+            std::printf("%-12s %-24s %5d %7zu %8.2f %8.2f %8.3f %8.2f %6s %8.2f %8.2f  %s\n", script.program,
+                        script.families[key.first].name, key.second, s.press.size(), med, median(s.handler),
+                        median(s.cpu), floorMed, qPrintable(ratio), p99, floorP99, qPrintable(verdict));
         }
     }
     std::printf("(ms; a family's presses are split by the durable transactions (posts) they made; handler = the\n"
-                " press without the repaint; floor = as many bare transactions, timed right after each press)\n");
+                " press without the repaint; cpu = the time the press ran rather than waited for the disk;\n"
+                " floor = as many bare transactions, timed right after each press)\n");
     printBeforeAfter(runs, samples);
 }
 
