@@ -266,7 +266,7 @@ void runLatency(const Options& o, const QString& folder)
             if (s.errors)
                 verdict += QStringLiteral("  (%1 error boxes, first: %2)").arg(s.errors).arg(s.firstError);
             const QString ratio = key.second ? QString::number(med / floorMed, 'f', 2) : QStringLiteral("-");
-            std::printf("%-12s %-24s %5d %7zu %8.2f %8.2f %8.3f %8.2f %6s %8.2f %8.2f  %s\n", script.program,
+            std::printf("%-12s %-24s %5d %7zu %8.3f %8.3f %8.3f %8.3f %6s %8.2f %8.2f  %s\n", script.program,
                         script.families[key.first].name, key.second, s.press.size(), med, median(s.handler),
                         median(s.cpu), floorMed, qPrintable(ratio), p99, floorP99, qPrintable(verdict));
         }
