@@ -35,6 +35,10 @@
 #include <map>
 #include <sqlite3.h>
 #include <sys/vfs.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define HARUNIRE_CALLGRIND 1
+#endif
 
 using namespace bench;
 
@@ -111,6 +115,29 @@ Press timedClick(QPushButton* button)
     QApplication::processEvents();
     const double total = msSince(start);
     return {handler, total, threadCpuMs() - cpuStart};
+}
+
+// Under callgrind (bench/instructions.sh) every measured press is counted on
+// its own and named by its window, family and posts: instructions do not
+// drift with the machine the way time does. Elsewhere these do nothing.
+void countFromHere()
+{
+#ifdef HARUNIRE_CALLGRIND
+    if (RUNNING_ON_VALGRIND)
+        CALLGRIND_ZERO_STATS;
+#endif
+}
+
+void countedAs([[maybe_unused]] const char* window, [[maybe_unused]] bool rollback, [[maybe_unused]] const char* family,
+               [[maybe_unused]] int posts)
+{
+#ifdef HARUNIRE_CALLGRIND
+    if (!RUNNING_ON_VALGRIND)
+        return;
+    char label[160];
+    std::snprintf(label, sizeof label, "%s%s|%s|%d", window, rollback ? "-rollback" : "", family, posts);
+    CALLGRIND_DUMP_STATS_AT(label);
+#endif
 }
 
 QString makeDatabase(const QString& folder)
@@ -219,8 +246,11 @@ void runLatency(const Options& o, const QString& folder)
             runs[w].driver->runVisit(visit, [&](int family, QPushButton* button) {
                 const long long commitsBefore = durableCommits();
                 const std::size_t errorsBefore = errorsShown().size();
+                countFromHere();
                 const Press press = timedClick(button);
                 const int posts = int(durableCommits() - commitsBefore);
+                const Script& script = runs[w].driver->script();
+                countedAs(script.program, runs[w].rollbackJournal, script.families[family].name, posts);
                 Samples& s = samples[w][{family, posts}];
                 s.press.push_back(press.total);
                 s.handler.push_back(press.handler);

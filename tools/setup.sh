@@ -19,6 +19,7 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin # the package: cpack's shlibdeps, its checks, the icons
   weston xwayland x11-utils                                   # the package's test starts a window under XWayland
   xvfb xauth                                                  # bench/bench.sh: xvfb-run (which needs xauth)
+  valgrind                                                    # bench/instructions.sh: callgrind and its header
 )
 missing=()
 for p in "${packages[@]}"; do
