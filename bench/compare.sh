@@ -17,6 +17,8 @@
 # a handful of presses. cpu is the time a press ran rather than waited for the
 # disk; a build whose bench does not print it shows "-".
 set -euo pipefail
+# shellcheck source=bench/stats.sh
+. "$(dirname "$0")/stats.sh"
 if [ $# -lt 2 ]; then
   sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
   exit 2
@@ -69,14 +71,9 @@ for f in "$out"/*.txt; do
     }' "$f"
 done >"$out/rows.tsv"
 
-median_of() { # side key column -> median of that column over the runs
-  awk -F'\t' -v side="$1" -v key="$2" -v col="$3" '$1 == side && $2 == key && $col != "-" { print $col }' \
-    "$out/rows.tsv" | sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2); else print "-" }'
-}
 sum_of() {
   awk -F'\t' -v side="$1" -v key="$2" '$1 == side && $2 == key { s += $3 } END { print s + 0 }' "$out/rows.tsv"
 }
-change() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || a == 0) print "-"; else printf "%+.1f%%", (b / a - 1) * 100 }'; }
 
 printf '\nPress latency, %s against %s: %d pairs of %d visits (offscreen), %s\n' "$after" "$before" "$pairs" \
   "$visits" "$([ "$together" = 1 ] && echo "each pair run together" || echo "the runs in turn")"
@@ -89,8 +86,8 @@ cut -f2 "$out/rows.tsv" | sort -u | while IFS='|' read -r window family posts; d
   key="$window|$family|$posts"
   nb=$(sum_of before "$key") na=$(sum_of after "$key")
   [ $((nb + na)) -ge 50 ] || continue
-  mb=$(median_of before "$key" 4) ma=$(median_of after "$key" 4)
-  cb=$(median_of before "$key" 5) ca=$(median_of after "$key" 5)
+  mb=$(median "$out/rows.tsv" before "$key" 4) ma=$(median "$out/rows.tsv" after "$key" 4)
+  cb=$(median "$out/rows.tsv" before "$key" 5) ca=$(median "$out/rows.tsv" after "$key" 5)
   printf '%-12s %-24s %5s %8s %8s %8s %8s %8s %8s %8s\n' "$window" "$family" "$posts" "$nb/$na" "$mb" "$ma" \
     "$(change "$mb" "$ma")" "$cb" "$ca" "$(change "$cb" "$ca")"
 done

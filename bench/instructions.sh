@@ -14,6 +14,8 @@
 #   bench does not name its presses to callgrind gives no figures.
 #   VISITS (10) per window; each run takes about a minute.
 set -euo pipefail
+# shellcheck source=bench/stats.sh
+. "$(dirname "$0")/stats.sh"
 if [ $# -lt 2 ]; then
   sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
   exit 2
@@ -52,19 +54,14 @@ if ! [ -s "$out/presses.tsv" ]; then
   exit 1
 fi
 
-median_of() { # side key -> the median press's instructions, or -
-  awk -F'\t' -v side="$1" -v key="$2" '$1 == side && $2 == key { print $3 }' "$out/presses.tsv" | sort -n \
-    | awk '{ v[NR] = $1 } END { if (NR) printf "%.0f\n", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2); else print "-" }'
-}
 count_of() { awk -F'\t' -v side="$1" -v key="$2" '$1 == side && $2 == key { n++ } END { print n + 0 }' "$out/presses.tsv"; }
 
 printf '\nInstructions per press, %s against %s: %d visits per window, under callgrind\n\n' "$after" "$before" "$visits"
 printf '%-12s %-24s %5s %9s %12s %12s %8s\n' window family posts presses before after change
 cut -f2 "$out/presses.tsv" | sort -u | while IFS='|' read -r window family posts; do
   key="$window|$family|$posts"
-  b=$(median_of before "$key") a=$(median_of after "$key")
-  change=$(awk -v a="$b" -v b="$a" 'BEGIN { if (a == "-" || b == "-" || a == 0) print "-"; else printf "%+.1f%%", (b / a - 1) * 100 }')
+  b=$(median "$out/presses.tsv" before "$key" 3 %.0f) a=$(median "$out/presses.tsv" after "$key" 3 %.0f)
   printf '%-12s %-24s %5s %9s %12s %12s %8s\n' "$window" "$family" "$posts" \
-    "$(count_of before "$key")/$(count_of after "$key")" "$b" "$a" "$change"
+    "$(count_of before "$key")/$(count_of after "$key")" "$b" "$a" "$(change "$b" "$a")"
 done
 printf '(presses = before/after; before and after are the median press'"'"'s instructions, user space only)\n'
