@@ -28,8 +28,9 @@ namespace {
 
 // The measured families, each the engine's or the window's families that run
 // one handler routine, in the order the tables below print them. A window
-// takes a family's buttons from its wiring table, in that table's order, and
-// leaves out a family none of its buttons belongs to.
+// takes a family's buttons from its wiring table, engine family by engine
+// family as listed, each in the table's order, and leaves out a family none
+// of its buttons belongs to.
 struct Measured {
     const char* name;
     std::vector<fees::Family> families;

@@ -6,29 +6,23 @@ namespace fees {
 
 using tables::Currency;
 
-namespace {
-__extension__ typedef __int128 I128; // products of two amounts need 128 bits before they are divided back
-
-// Integer division rounding toward zero, the way the fee rules are written.
-I128 divTrunc(I128 a, I128 b)
-{
-    return a / b;
-}
-} // namespace
+// Products of two amounts need 128 bits before they are divided back; the
+// division truncates toward zero, the way the fee rules are written.
+using Wide = Currency::WideYen;
 
 Currency copayment(Currency total, int tenths)
 {
-    return Currency::fromWideYen(divTrunc(I128(total.units()) * tenths + 500000, 1000000) * 10);
+    return Currency::fromWideYen((Wide(total.units()) * tenths + 500000) / 1000000 * 10);
 }
 
 Currency reducedAt(Currency price, int percent)
 {
-    return Currency::fromWideYen(divTrunc(I128(price.units()) * percent + 500000, 1000000));
+    return Currency::fromWideYen((Wide(price.units()) * percent + 500000) / 1000000);
 }
 
 Currency longTerm(Currency price, Currency rate)
 {
-    return Currency::fromWideYen(divTrunc(I128(price.units()) * rate.units() + 50000000, 100000000));
+    return Currency::fromWideYen((Wide(price.units()) * rate.units() + 50000000) / 100000000);
 }
 
 const Rate& rateForOutcome(std::span<const Rate> rates, int outcome)

@@ -1,5 +1,6 @@
 #include "help/Guide.h"
 
+#include "fees/Rules.h"
 #include "platform/Programs.h"
 
 #include <array>
@@ -7,19 +8,27 @@
 namespace help {
 
 namespace {
-constexpr Guide guideOf(fees::Window window, const platform::ProgramFacts& program, const char* helpButton)
+constexpr Guide guideOf(fees::Window window, const platform::ProgramFacts& program)
 {
-    return {window, program.helpProgram, program.name, program.title, helpButton};
+    return {window, program.helpProgram, program.name, program.title};
 }
 constexpr std::array<Guide, 2> guides{{
-    guideOf(fees::Window::Multisite, platform::multisiteProgram, "Button110"),
-    guideOf(fees::Window::Sprainentry, platform::sprainentryProgram, "Button38"),
+    guideOf(fees::Window::Multisite, platform::multisiteProgram),
+    guideOf(fees::Window::Sprainentry, platform::sprainentryProgram),
 }};
 } // namespace
 
 QString Guide::pageUrl(const QString& page) const
 {
     return QStringLiteral("qthelp://%1/doc/%2").arg(nameSpace(), page);
+}
+
+const char* Guide::helpButton() const
+{
+    for (const fees::ButtonRow& row : fees::buttonRows(window))
+        if (row.family == fees::Family::Help)
+            return row.name;
+    return nullptr;
 }
 
 const Guide& guide(fees::Window window)

@@ -6,7 +6,6 @@
 namespace tables {
 
 namespace {
-__extension__ typedef __int128 I128; // products of two currencies need 128 bits before they are divided back
 constexpr std::int64_t maxUnits = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t minUnits = std::numeric_limits<std::int64_t>::min();
 
@@ -15,7 +14,7 @@ constexpr std::int64_t minUnits = std::numeric_limits<std::int64_t>::min();
     throw OverflowError(QStringLiteral("金額が大きすぎて計算できません。入力した金額を確かめてください。"));
 }
 
-std::int64_t narrow(I128 v)
+std::int64_t narrow(Currency::WideYen v)
 {
     if (v > maxUnits || v < minUnits)
         overflow();
@@ -25,7 +24,7 @@ std::int64_t narrow(I128 v)
 
 Currency Currency::fromYen(std::int64_t yen)
 {
-    return Currency(narrow(I128(yen) * scale));
+    return Currency(narrow(Currency::WideYen(yen) * scale));
 }
 
 Currency Currency::fromWideYen(WideYen yen)
@@ -48,13 +47,13 @@ Currency Currency::fromText(QStringView text)
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         negative = text[i++] == u'-';
 
-    I128 whole = 0;
+    Currency::WideYen whole = 0;
     int digits = 0;
     bool overflowed = false;
     for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits) {
         whole = whole * 10 + (text[i].unicode() - u'0');
-        if (whole > I128(maxUnits))
-            overflowed = true, whole = I128(maxUnits) + 1; // keep bounded
+        if (whole > Currency::WideYen(maxUnits))
+            overflowed = true, whole = Currency::WideYen(maxUnits) + 1; // keep bounded
     }
     // Up to four decimals kept exactly; the fifth decides the rounding and
     // the rest only break a tie.
@@ -77,7 +76,7 @@ Currency Currency::fromText(QStringView text)
     for (int k = fracDigits; k < 4; ++k)
         frac *= 10;
 
-    I128 units = whole * scale + frac;
+    Currency::WideYen units = whole * scale + frac;
     if (decider > 5 || (decider == 5 && (beyond || (units & 1))))
         ++units; // half to even
     if (negative)
@@ -105,11 +104,11 @@ QString Currency::toText() const
 
 Currency Currency::operator+(Currency other) const
 {
-    return Currency(narrow(I128(m_units) + other.m_units));
+    return Currency(narrow(Currency::WideYen(m_units) + other.m_units));
 }
 Currency Currency::operator-(Currency other) const
 {
-    return Currency(narrow(I128(m_units) - other.m_units));
+    return Currency(narrow(Currency::WideYen(m_units) - other.m_units));
 }
 
 } // namespace tables

@@ -349,7 +349,7 @@ TEST(HelpKey, F1InEitherWindowStartsItsHelp)
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         QTest::keyClick(form.get(), Qt::Key_F1);
-        form->findChild<QAbstractButton*>(QLatin1String(guide.helpButton))->click();
+        form->findChild<QAbstractButton*>(QLatin1String(guide.helpButton()))->click();
         platform::setHelpLauncher(previous);
         const QString expected = QDir(db.root()).filePath(QLatin1String(guide.program));
         EXPECT_EQ(started, (QStringList{expected, expected})) << "the key and the button start the same program";
@@ -503,7 +503,7 @@ TEST_F(HelpButton, StartsTheRealHelpAndASecondPressRaisesIt)
         QFile::remove(raiseLog());
         TempDatabase db;
         const std::unique_ptr<QWidget> form = makeWindow(w, db.folder());
-        auto* button = form->findChild<QAbstractButton*>(QLatin1String(guide.helpButton));
+        auto* button = form->findChild<QAbstractButton*>(QLatin1String(guide.helpButton()));
         ASSERT_NE(button, nullptr);
 
         button->click();

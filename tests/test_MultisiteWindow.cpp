@@ -315,6 +315,30 @@ TEST_F(MultisiteWindowTest, AnErrorStopsTheHandlerAtThatStep)
     EXPECT_EQ(box("Edit1")->text(), u8("100")) << "after the failing step";
 }
 
+// リセット empties the fee record in the window's own order and stops at the
+// first field the file lacks: what came before stays emptied, to be stored by
+// the next post, and what comes after keeps its value.
+TEST_F(MultisiteWindowTest, AFullResetStoppedByAMissingFieldHasEmptiedOnlyTheFieldsBeforeIt)
+{
+    db.sql(u8("ALTER TABLE \"料金\" DROP COLUMN \"負傷部位数\""));
+    start();
+    ASSERT_EQ(errors.size(), 1) << "the start-up reset needs the field too";
+    form->records().fee.edit();
+    for (const tables::FieldDef& def : tables::schema::feeFields())
+        if (def.qname() != u8("負傷部位数"))
+            form->records().fee.fieldByName(def.qname()).setAsString(sampleFor(def));
+    form->records().fee.post();
+
+    press("Button1");
+    ASSERT_EQ(errors.size(), 2);
+    press("Button77");
+
+    for (const char* before : {"初検料", "冷罨法料3", "施療料1"})
+        EXPECT_EQ(stored(before, tables::schema::feeTableName), QString()) << before;
+    for (const char* after : {"保険料金合計", "窓口料金", "料金"})
+        EXPECT_NE(stored(after, tables::schema::feeTableName), QString()) << after;
+}
+
 TEST_F(MultisiteWindowTest, InsuranceFreeFeeButtonEmptiesEdit6AndTouchesNoTable)
 {
     start();
