@@ -31,21 +31,31 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
-run() { # side pair build [processor]
+run() { # side pair build [processor]: a run that fails says why and ends the comparison
   local pin=()
   [ $# -lt 4 ] || pin=(taskset -c "$4")
-  "${pin[@]}" "$3/bench/bench_presses" --visits "$visits" --scale-visits 0 --backup-visits 0 >"$out/$1-$2.txt" 2>/dev/null
+  if ! "${pin[@]}" "$3/bench/bench_presses" --visits "$visits" --scale-visits 0 --backup-visits 0 \
+    >"$out/$1-$2.txt" 2>"$out/$1-$2.log"; then
+    echo "the $1 build's bench failed in pair $2:" >&2
+    tail -n 5 "$out/$1-$2.log" >&2
+    return 1
+  fi
 }
 together=$([ "$(nproc)" -ge 2 ] && command -v taskset >/dev/null && echo 1 || echo 0)
 for ((i = 1; i <= pairs; i++)); do
   echo "pair $i of $pairs" >&2
   if [ "$together" = 1 ]; then
     run before "$i" "$before" $((i % 2)) &
+    first=$!
     run after "$i" "$after" $(((i + 1) % 2)) &
-    wait
+    second=$!
+    ok=1
+    wait "$first" || ok=0
+    wait "$second" || ok=0
+    [ "$ok" = 1 ] || exit 1
   else
-    run before "$i" "$before"
-    run after "$i" "$after"
+    run before "$i" "$before" || exit 1
+    run after "$i" "$after" || exit 1
   fi
 done
 

@@ -29,14 +29,24 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
+declare -A pid
 for side in before after; do
   build=$before
   [ "$side" = before ] || build=$after
   mkdir "$out/$side"
   valgrind --tool=callgrind --callgrind-out-file="$out/$side/cg" \
     "$build/bench/bench_presses" --visits "$visits" --scale-visits 0 --backup-visits 0 >/dev/null 2>"$out/$side.log" &
+  pid[$side]=$!
 done
-wait
+ok=1
+for side in before after; do
+  if ! wait "${pid[$side]}"; then
+    echo "the $side build's bench failed under callgrind:" >&2
+    grep -v '^==[0-9]*==' "$out/$side.log" | tail -n 5 >&2
+    ok=0
+  fi
+done
+[ "$ok" = 1 ] || exit 1
 
 # One line per press: side, window|family|posts, instructions. Each dump
 # names its press in its trigger line; the rollback journal's runs are left

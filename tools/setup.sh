@@ -17,6 +17,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n # what the windows are laid out in and speak
   e2fsprogs poppler-utils cups-daemon cups-client             # tests: chattr; the receipts' PDF text; a private spooler
   dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin # the package: cpack's shlibdeps, its checks, the icons
+  man-db                                                      # the package's test: man --warnings on the man pages
   weston xwayland x11-utils                                   # the package's test starts a window under XWayland
   xvfb xauth                                                  # bench/bench.sh: xvfb-run (which needs xauth)
   valgrind                                                    # bench/instructions.sh: callgrind and its header
@@ -30,7 +31,8 @@ if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Through env: sudo would drop the variable, and apt-get could stop at a prompt.
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 cmake -S "$top" -B "$build" -G Ninja "$@" >/dev/null
