@@ -115,6 +115,10 @@ void everyWayBack(PowerLossVfs& vfs, const QString& folder, const Mode& mode, Ch
 template <class Run>
 void everyPowerCut(PowerLossVfs& vfs, Tally& tally, const std::string& what, Run run, unsigned maxSeeds = UINT_MAX)
 {
+    // After a fatal failure every cut would stop at its first point and claim
+    // the power never failed: the failure has already said what went wrong.
+    if (testing::Test::HasFatalFailure())
+        return;
     for (Mode mode : modes) {
         mode.seeds = std::min(mode.seeds, maxSeeds);
         vfs.promisePowerSafeOverwrite(mode.powerSafeOverwrite);
@@ -128,6 +132,8 @@ void everyPowerCut(PowerLossVfs& vfs, Tally& tally, const std::string& what, Run
                 break;
             ++cuts;
         }
+        if (testing::Test::HasFatalFailure())
+            return;
         EXPECT_GT(cuts, 1) << what << ", " << mode.name << ": the power never failed inside it";
     }
 }

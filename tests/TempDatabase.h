@@ -7,6 +7,22 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+// SQLite's integrity check of any database file, read-only: "ok", or what is
+// wrong, or why it could not be opened.
+inline QString integrityOf(const QString& file)
+{
+    sqlite3* in = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &in, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(in, "PRAGMA integrity_check", -1, &st, nullptr);
+    const QString result = sqlite3_step(st) == SQLITE_ROW
+                               ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                               : QString::fromUtf8(sqlite3_errmsg(in));
+    sqlite3_finalize(st);
+    sqlite3_close(in);
+    return result;
+}
+
 // A fresh data folder with the three tables, as harunire-initdb makes it,
 // plus raw SQL access for arranging and inspecting what is stored.
 class TempDatabase {

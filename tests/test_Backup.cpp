@@ -58,19 +58,6 @@ protected:
         sqlite3_close(in);
         return name;
     }
-    static QString integrityOf(const QString& file)
-    {
-        sqlite3* in = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &in, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(in, "PRAGMA integrity_check", -1, &st, nullptr);
-        const QString result = sqlite3_step(st) == SQLITE_ROW
-                                   ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
-                                   : QString::fromUtf8(sqlite3_errmsg(in));
-        sqlite3_finalize(st);
-        sqlite3_close(in);
-        return result;
-    }
     static QByteArray bytesOf(const QString& file)
     {
         QFile f(file);

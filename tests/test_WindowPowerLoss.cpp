@@ -80,6 +80,16 @@ TEST_F(WindowPowerLoss, APressChangingBothRecordsLeavesBothOldOrBothNew)
                         else
                             EXPECT_EQ(stored, after) << "the press's records were lost after it finished";
                         EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")), "ok");
+                        // The day's backup, whole once it is there; closing
+                        // leaves it there once it finished.
+                        const QDir backups(db.root() + QStringLiteral("/backup"));
+                        const QStringList kept = backups.entryList({QStringLiteral("tables-*.sqlite3")}, QDir::Files);
+                        for (const QString& file : kept) {
+                            EXPECT_EQ(integrityOf(backups.filePath(file)), "ok") << file.toStdString();
+                        }
+                        if (!button && !cut) {
+                            EXPECT_EQ(kept.size(), 1) << "closing kept no backup of the day";
+                        }
                         tables::Table fee(db.folder(), u8(tables::schema::feeTableName));
                         try {
                             fee.open();
