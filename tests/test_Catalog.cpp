@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cstring>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -264,11 +265,17 @@ TEST_P(FullResetTest, TheRuleListsExactlyWhatThePressEmpties)
         }
         record.table->post();
     }
+    std::map<std::string, QString> before;
+    for (const auto& record : both)
+        for (const tables::FieldDef& def : record.defs)
+            before[std::string(record.name) + '.' + def.name] = db.stored(def.name, record.name);
     press(p.reset);
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     for (const auto& record : both)
         for (const tables::FieldDef& def : record.defs)
-            EXPECT_EQ(db.stored(def.name, record.name) == u8("null:"), listed.contains(def.name)) << def.name;
+            EXPECT_EQ(db.stored(def.name, record.name),
+                      listed.contains(def.name) ? u8("null:") : before[std::string(record.name) + '.' + def.name])
+                << def.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWindows, FullResetTest, testing::ValuesIn(bothPrograms),
