@@ -111,10 +111,16 @@ protected:
     }
 };
 
+// Both helps tell the operator the name the preview suggests for the PDF,
+// which the next test holds the preview to.
+TEST(ReceiptPreviewHelp, GivesThePdfNameAsThePreviewSuggestsIt)
+{
+    expectBothHelpsSay("print.html", help::says::pdfName);
+}
+
 // A file name is seen by anyone who can list its folder.
 TEST_P(ReceiptPreview, TheSuggestedPdfNameCarriesTheDayButNoPatientId)
 {
-    expectBothHelpsSay("print.html", help::says::pdfName);
     db.sql(u8("INSERT INTO \"料金\" (\"個人id\") VALUES (98765)"));
     start(*GetParam(), db.folder());
     calculateAVisit();
