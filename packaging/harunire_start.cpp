@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     // the operator can read this. The terminal gets it too.
     if (problem.isEmpty())
         problem = held;
-    platform::write(problem + u'\n', stderr);
+    platform::complain(problem);
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
                            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     if (noDisplay)

@@ -71,11 +71,11 @@ int main(int argc, char** argv)
     std::optional<QString> pdf; // a file to write instead of printing
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
-            std::fputs(usage().toLocal8Bit().constData(), stdout);
+            platform::write(usage(), stdout);
             return 0;
         }
         if (args[i] == u"--version") {
-            std::fputs(platform::versionText(QStringLiteral("harunire-receipt")).toLocal8Bit().constData(), stdout);
+            platform::write(platform::versionText(QStringLiteral("harunire-receipt")), stdout);
             return 0;
         }
         QString why;

@@ -70,7 +70,7 @@ const char* const usageText =
 int usageError(const QString& why)
 {
     complain(QStringLiteral("harunire-initdb: ") + why + u'\n');
-    std::fputs(usageText, stderr);
+    platform::write(QString::fromUtf8(usageText), stderr);
     return 2;
 }
 
@@ -168,11 +168,11 @@ int main(int argc, char** argv)
     tools::ImportOptions import;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
-            std::fputs(usageText, stdout);
+            platform::write(QString::fromUtf8(usageText), stdout);
             return 0;
         }
         if (args[i] == u"--version") {
-            std::fputs(platform::versionText(QStringLiteral("harunire-initdb")).toLocal8Bit().constData(), stdout);
+            platform::write(platform::versionText(QStringLiteral("harunire-initdb")), stdout);
             return 0;
         }
         // The options that take a file or folder, and what it names.
