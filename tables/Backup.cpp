@@ -50,22 +50,10 @@ QByteArray quoted(const char* identifier)
     return '"' + QByteArray(identifier).replace('"', "\"\"") + '"';
 }
 
-struct SchemaTable {
-    const char* name;
-    std::span<const FieldDef> fields;
-};
-
-std::array<SchemaTable, 3> schemaTables()
-{
-    return {{{schema::feeTableName, schema::feeFields()},
-             {schema::extraFeeTableName, schema::extraFeeFields()},
-             {schema::priceListTableName, schema::priceListFields()}}};
-}
-
 QByteArray createStatements()
 {
     QByteArray sql = "BEGIN; ";
-    for (const SchemaTable& t : schemaTables()) {
+    for (const schema::TableDef& t : schema::allTables()) {
         sql += "CREATE TABLE " + quoted(t.name) + " (";
         bool first = true;
         for (const FieldDef& f : t.fields) {
@@ -275,7 +263,7 @@ std::optional<QString> Database::refusalOf(const QString& file)
     if (check != u"ok")
         return QStringLiteral("%1 はこのプログラムのデータベースではないか、壊れています（%2）。")
             .arg(shown(file), check.left(200));
-    for (const SchemaTable& t : schemaTables()) {
+    for (const schema::TableDef& t : schema::allTables()) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(in.db, "SELECT type FROM pragma_table_info(?1) WHERE name = ?2", -1, &st, nullptr);
         for (const FieldDef& f : t.fields) {

@@ -74,6 +74,12 @@ std::span<const FieldDef> priceListFields()
 {
     return priceListDefs;
 }
+
+std::array<TableDef, 3> allTables()
+{
+    return {
+        {{feeTableName, feeFields()}, {extraFeeTableName, extraFeeFields()}, {priceListTableName, priceListFields()}}};
+}
 } // namespace schema
 
 } // namespace tables

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <array>
 #include <span>
 
 namespace tables {
@@ -31,6 +32,14 @@ inline constexpr const char* priceListTableName = "捻挫打撲基料金";
 std::span<const FieldDef> feeFields();
 std::span<const FieldDef> extraFeeFields();
 std::span<const FieldDef> priceListFields();
+
+// The three tables with their fields, always in this order: fee, extra fee,
+// price list. Whatever goes over all of them goes over this list.
+struct TableDef {
+    const char* name;
+    std::span<const FieldDef> fields;
+};
+std::array<TableDef, 3> allTables();
 
 } // namespace schema
 } // namespace tables

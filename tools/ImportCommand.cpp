@@ -72,15 +72,12 @@ int runImport(const ImportOptions& o, QTextStream& out, QTextStream& err)
     try {
         const Installation in = readInstallation(o.source);
         const std::optional<WorkingRecords> current = storedRecords(o.folder);
-        namespace s = tables::schema;
-        const Part parts[] = {
-            {s::feeTableName, s::feeFields(), in.fee, current ? &current->fee : nullptr},
-            {s::extraFeeTableName, s::extraFeeFields(), in.extraFee, current ? &current->extraFee : nullptr},
-            {s::priceListTableName, s::priceListFields(), in.priceList, current ? &current->priceList : nullptr},
-        };
+        const auto all = tables::schema::allTables();
         int changes = 0;
-        for (const auto& p : parts)
-            changes += list(p, out);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            changes += list({all[i].name, all[i].fields, in.*Installation::ofTable[i],
+                             current ? &(*current.*WorkingRecords::ofTable[i]) : nullptr},
+                            out);
         out << QStringLiteral("変わる項目: %1（* 印）\n").arg(changes);
 
         if (o.dryRun) {

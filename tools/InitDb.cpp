@@ -97,20 +97,6 @@ PriceList samplePrices()
 }
 
 namespace {
-struct TableRecord {
-    const char* table;
-    std::span<const tables::FieldDef> fields;
-    const FieldValues& record;
-};
-
-std::vector<TableRecord> tableRecords(const WorkingRecords& r)
-{
-    namespace s = tables::schema;
-    return {{s::feeTableName, s::feeFields(), r.fee},
-            {s::extraFeeTableName, s::extraFeeFields(), r.extraFee},
-            {s::priceListTableName, s::priceListFields(), r.priceList}};
-}
-
 // Makes each table's working record exactly the given one, every field the
 // schema names, in one transaction: all are stored or, on a failure, none.
 // A new database keeps a table without a record empty.
@@ -118,16 +104,18 @@ void writeRecords(tables::Database& db, const WorkingRecords& records, bool crea
 {
     tables::Database::Transaction transaction(db);
     std::vector<std::unique_ptr<tables::Table>> tables;
-    for (const TableRecord& t : tableRecords(records)) {
-        if (creating && t.record.empty())
+    const auto all = tables::schema::allTables();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const FieldValues& record = records.*WorkingRecords::ofTable[i];
+        if (creating && record.empty())
             continue;
-        auto& table = *tables.emplace_back(std::make_unique<tables::Table>(db, QString::fromUtf8(t.table)));
-        table.setFieldDefs(t.fields);
+        auto& table = *tables.emplace_back(std::make_unique<tables::Table>(db, QString::fromUtf8(all[i].name)));
+        table.setFieldDefs(all[i].fields);
         table.open();
         table.edit();
-        for (const auto& f : t.fields) {
-            const auto it = t.record.find(f.qname());
-            table.fieldByName(f.qname()).setValue(it == t.record.end() ? tables::Field::Value{} : it->second);
+        for (const auto& f : all[i].fields) {
+            const auto it = record.find(f.qname());
+            table.fieldByName(f.qname()).setValue(it == record.end() ? tables::Field::Value{} : it->second);
         }
         table.post();
     }
@@ -167,14 +155,13 @@ std::optional<WorkingRecords> storedRecords(const QString& folder)
     if (!QFileInfo::exists(databasePath(folder)))
         return std::nullopt;
     WorkingRecords out;
-    for (const auto& [name, record] : {std::pair{tables::schema::feeTableName, &out.fee},
-                                       std::pair{tables::schema::extraFeeTableName, &out.extraFee},
-                                       std::pair{tables::schema::priceListTableName, &out.priceList}}) {
-        tables::Table t(folder, QString::fromUtf8(name));
+    const auto all = tables::schema::allTables();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        tables::Table t(folder, QString::fromUtf8(all[i].name));
         t.open();
         if (!t.isEmpty())
             for (const auto& f : t.fields())
-                (*record)[f.name()] = f.value();
+                (out.*WorkingRecords::ofTable[i])[f.name()] = f.value();
     }
     return out;
 }

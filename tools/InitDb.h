@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <optional>
 
@@ -33,6 +34,9 @@ void loadPrices(const QString& folder, const PriceList& prices);
 // The three working records, as stored or as they are to be stored.
 struct WorkingRecords {
     FieldValues fee, extraFee, priceList;
+    // Each table's record, in the order of tables::schema::allTables().
+    static constexpr std::array<FieldValues WorkingRecords::*, 3> ofTable{
+        &WorkingRecords::fee, &WorkingRecords::extraFee, &WorkingRecords::priceList};
 };
 
 // A price list as its stored record; fields it lacks are empty.

@@ -544,10 +544,11 @@ ImportedTable readOne(const QString& folder, const char* table, std::span<const 
 
 Installation readInstallation(const QString& folder)
 {
-    namespace s = tables::schema;
-    return {readOne(folder, s::feeTableName, s::feeFields()),
-            readOne(folder, s::extraFeeTableName, s::extraFeeFields()),
-            readOne(folder, s::priceListTableName, s::priceListFields())};
+    Installation out;
+    const auto all = tables::schema::allTables();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        out.*Installation::ofTable[i] = readOne(folder, all[i].name, all[i].fields);
+    return out;
 }
 
 } // namespace tools

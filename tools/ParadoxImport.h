@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <span>
@@ -33,6 +34,9 @@ ImportedTable readParadoxTable(std::FILE* fp, const QString& file, std::span<con
 
 struct Installation {
     ImportedTable fee, extraFee, priceList;
+    // Each table's import, in the order of tables::schema::allTables().
+    static constexpr std::array<ImportedTable Installation::*, 3> ofTable{&Installation::fee, &Installation::extraFee,
+                                                                          &Installation::priceList};
 };
 
 // Finds the three tables in `folder` (any case of name and extension, the
