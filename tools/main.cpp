@@ -56,7 +56,7 @@ const char* const usageText =
     "  --backup [ファイル]     画面を開いたままでもデータベースの写しを作り、検査してから\n"
     "                          そのパスを表示します（ファイルを省くと\n"
     "                          データフォルダの backup/tables-年月日-時分秒.sqlite3）。\n"
-    "  --restore ファイル      バックアップをデータベースに戻します。どちらの画面も\n"
+    "  --restore ファイル      バックアップからデータベースを復元します。どちらの画面も\n"
     "                          閉じてから実行してください。いまのデータベースは先に\n"
     "                          データフォルダの backup に残します。\n"
     "  --help                  この説明を表示します。\n"
@@ -139,7 +139,7 @@ int restore(const QString& folder, const QString& file)
     const QString kept = db.restoreFrom(file);
     if (!kept.isEmpty())
         say(QStringLiteral("それまでのデータベースを %1 に残しました。").arg(QDir::toNativeSeparators(kept)));
-    say(QStringLiteral("%1 を %2 に戻しました。").arg(file, QDir::toNativeSeparators(db.path())));
+    say(QStringLiteral("%1 から %2 を復元しました。").arg(file, QDir::toNativeSeparators(db.path())));
     return 0;
 }
 
